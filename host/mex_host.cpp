@@ -15,9 +15,23 @@ constexpr long long kLimit = std::numeric_limits<int32_t>::max();
 const char* const kTooLarge =
     "Array too large: every dimension and the number of elements must be below 2^31.";
 
+// Octave keeps its own form of an input array until a plug-in asks for
+// something only a MEX array has: split complex parts, the cells or fields as
+// arrays. It then converts the array, and a dimension vector it made for an
+// earlier shape query is lost with the old form, about 80 bytes a call. Asking
+// for the data first makes that conversion happen before any dimension vector
+// exists, so shape queries and data reads may come in any order. Only the
+// classes that convert are asked (the data pointer of a function handle or an
+// object ends the host); on MATLAB this is a plain pointer read.
+void settle(const Array* a) {
+  if (mxIsComplex(a) || mxIsCell(a) || mxIsStruct(a)) static_cast<void>(mxGetData(a));
+}
+
 // The host may hand over lengths wider than 32 bits; the plug-ins count in
-// int32_t, so anything that would wrap is refused before it is used.
+// int32_t, so anything that would wrap is refused before it is used. Every
+// shape query comes here first.
 void require_32bit(const Array* a) {
+  settle(a);
   const mwSize n = mxGetNumberOfDimensions(a);
   const mwSize* lengths = mxGetDimensions(a);
   if (static_cast<long long>(n) > kLimit) fail(kTooLarge);
@@ -150,7 +164,63 @@ void get_string(const Array* a, char* buffer, int32_t size) {
   buffer[size - 1] = '\0';
 }
 
+std::string text(const Array* a) {
+  if (!mxIsChar(a)) return std::string();
+  const std::size_t n = mxGetNumberOfElements(a);
+  const void* d = mxGetData(a);
+  if (n == 0 || d == nullptr) return std::string();
+  // Octave stores a character in one byte, MATLAB in two.
+  const bool narrow = mxGetElementSize(a) == 1;
+  std::string raw(n, '\0');
+  bool zero = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned c = narrow ? static_cast<const unsigned char*>(d)[k] : static_cast<const mxChar*>(d)[k];
+    raw[k] = static_cast<char>(c);
+    zero = zero || c == 0;
+  }
+  if (narrow || zero) return raw;
+  // Wide characters go through the host's own conversion, which gives the
+  // bytes its file functions expect; it stops at a zero, so text holding one
+  // keeps the low byte of each character instead.
+  const char* whole = mxArrayToString(a);  // host memory, reclaimed by the host
+  return whole != nullptr ? std::string(whole) : raw;
+}
+
 double nan() { return mxGetNaN(); }
+
+double value_at(const Array* a, int32_t index) {
+  const void* d = mxGetData(a);
+  if (d == nullptr || index < 0) return 0.0;
+  const std::size_t i = static_cast<std::size_t>(index);
+  switch (mxGetClassID(a)) {
+    case mxDOUBLE_CLASS: return static_cast<const double*>(d)[i];
+    case mxSINGLE_CLASS: return static_cast<const float*>(d)[i];
+    case mxINT8_CLASS: return static_cast<const int8_t*>(d)[i];
+    case mxUINT8_CLASS: return static_cast<const uint8_t*>(d)[i];
+    case mxINT16_CLASS: return static_cast<const int16_t*>(d)[i];
+    case mxUINT16_CLASS: return static_cast<const uint16_t*>(d)[i];
+    case mxINT32_CLASS: return static_cast<const int32_t*>(d)[i];
+    case mxUINT32_CLASS: return static_cast<const uint32_t*>(d)[i];
+    case mxINT64_CLASS: return static_cast<double>(static_cast<const int64_t*>(d)[i]);
+    case mxUINT64_CLASS: return static_cast<double>(static_cast<const uint64_t*>(d)[i]);
+    case mxLOGICAL_CLASS: return static_cast<const mxLogical*>(d)[i] ? 1.0 : 0.0;
+    case mxCHAR_CLASS: return static_cast<const mxChar*>(d)[i];
+    default: return 0.0;
+  }
+}
+
+const char* class_name(const Array* a) { return mxGetClassName(a); }
+void* imag_bytes(const Array* a) { return mxIsComplex(a) ? mxGetImagData(a) : nullptr; }
+
+Array* create_cell(int32_t m, int32_t n) {
+  return mxCreateCellMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n));
+}
+
+void set_cell(Array* cell_array, int32_t index, Array* value) {
+  mxSetCell(cell_array, static_cast<mwIndex>(index), value);
+}
+
+Array* create_string(const char* text) { return mxCreateString(text); }
 
 void* allocate(std::size_t bytes) { return mxMalloc(bytes); }
 void* allocate_zeroed(std::size_t count, std::size_t element_bytes) {

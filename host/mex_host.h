@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "mex.h"
 
@@ -61,7 +62,25 @@ const Array* cell(const Array* a, int32_t index);  // null for a cell never set
 // Copies at most size - 1 characters and a terminating zero: longer text is
 // cut, on every host; anything but a character array gives "".
 void get_string(const Array* a, char* buffer, int32_t size);
+// The whole text of a character array, however long, in the host's storage
+// order (column by column); zero characters are kept, so a caller handing it
+// to C functions looks for them first. "" for anything but a character array.
+std::string text(const Array* a);
 double nan();
+// Element `index` of a full numeric, logical or char array, read by its
+// class and converted to double (an int32 4 gives 4.0, a single 2.5 gives
+// 2.5, a char its code); 0 for any other class.
+double value_at(const Array* a, int32_t index);
+
+// The host's name of the array's class ("double", "cell", ...).
+const char* class_name(const Array* a);
+// The imaginary data of a complex array of any class; null unless complex.
+void* imag_bytes(const Array* a);
+
+// Cell arrays and text, for results that are not numeric.
+Array* create_cell(int32_t rows, int32_t columns);
+void set_cell(Array* cell_array, int32_t index, Array* value);  // the cell array owns value
+Array* create_string(const char* text);                         // a 1-by-n char row
 
 // Host memory, reclaimed by the host when the call ends; never freed here.
 void* allocate(std::size_t bytes);

@@ -1,8 +1,35 @@
-/* The image library's operations as the gateways call them.
+/* The image library: images, resource lists, error records, start and stop,
+ * and the image operations the library gateways call.
  *
- * Every operation that can fail returns an error record; a null pointer means
+ * A plain C interface over C++ inside; nothing here knows the host. Every
+ * operation that can fail returns an error record; a null pointer means
  * success. Objects made with a resource list are registered on it and die
- * with it. Argument orders are fixed: the gateways depend on them. */
+ * with it. Argument orders are fixed: the gateways depend on them.
+ *
+ * Start and stop. tov_Initialise and tov_Exit keep one "initialised" state
+ * for the whole process; calling either again succeeds and changes nothing.
+ * Resource lists, error records, start/stop and the failure seam work at any
+ * time; every other operation fails with "the image library is not
+ * initialised: call tov__startup(1) first" outside start and stop.
+ *
+ * Images. An image has a data type (codes below, 0 until set), a
+ * dimensionality from 0 to 32 (-1 until sizes are given) and a positive size
+ * per dimension. A 0-D image has one pixel. Pixels are stored densely, with
+ * strides 1, d0, d0*d1, ... counted in pixels; the pixel count never exceeds
+ * 2^31 - 1. Pixel data comes either from tov_ImageForge (zero-filled,
+ * aligned to 64 bytes, owned by the image) or from a read-only view of
+ * memory the library does not own (tov_ImageNewView, used by the bridge for
+ * host arrays; no copy is made and nothing ever writes through a view).
+ * Complex types keep two planes of the same layout: the real parts, then
+ * the imaginary parts in a plane of their own.
+ *
+ * A 1-D image also carries an orientation hint (0 column, 1 row) that says
+ * which host vector shape it came from; copying properties copies it, so an
+ * output made from a row vector goes back to the host as a row vector.
+ *
+ * Errors. A record holds the link to the next record (the only public
+ * member), the name of the operation that failed and a short reason;
+ * tov_ErrorFree releases a whole chain. */
 #ifndef IMAGELIB_TOV_H
 #define IMAGELIB_TOV_H
 
@@ -12,9 +39,6 @@
 extern "C" {
 #endif
 
-/* Error record. Only the link to the next record is public; a gateway writes
- * the result of its last clean-up into it so that the raised chain holds the
- * failure followed by any failure of the clean-up. */
 typedef struct tov_Error {
   struct tov_Error* next;
 } tov_Error;
@@ -35,28 +59,115 @@ typedef struct tov_FloatArray {
   double* values;
 } tov_FloatArray;
 
-/* Data type codes the gateways compare. */
-enum { tov_DATATYPE_SFLOAT = 7, tov_DATATYPE_BIN8 = 11 };
+/* State of the library's random generator (xoshiro256**). */
+typedef struct tov_Random {
+  uint64_t state[4];
+} tov_Random;
 
+/* Data type codes. Complex types store two planes of the element type. */
+enum {
+  tov_DATATYPE_UINT8 = 1,
+  tov_DATATYPE_UINT16 = 2,
+  tov_DATATYPE_UINT32 = 3,
+  tov_DATATYPE_SINT8 = 4,
+  tov_DATATYPE_SINT16 = 5,
+  tov_DATATYPE_SINT32 = 6,
+  tov_DATATYPE_SFLOAT = 7, /* 32-bit float */
+  tov_DATATYPE_DFLOAT = 8, /* 64-bit float */
+  tov_DATATYPE_SCOMPLEX = 9,
+  tov_DATATYPE_DCOMPLEX = 10,
+  tov_DATATYPE_BIN8 = 11, /* one byte, 0 false and 1 true */
+  tov_DATATYPE_UINT64 = 12,
+  tov_DATATYPE_SINT64 = 13
+};
+
+enum { tov_MAX_DIMENSIONALITY = 32 };
+
+/* Property bits of tov_ImagesCompareTwo. 39 (dimensionality, sizes, strides
+ * and pixel count) is what the gateways ask for: the shape, not the type. */
+enum {
+  tov_COMPARE_DIMENSIONALITY = 1,
+  tov_COMPARE_SIZES = 2,
+  tov_COMPARE_STRIDES = 4,
+  tov_COMPARE_DATATYPE = 8,
+  tov_COMPARE_FORGED = 16, /* both have pixel data */
+  tov_COMPARE_PIXELCOUNT = 32
+};
+
+/* Boundary conditions the library knows; the global one is symmetric. */
+enum {
+  tov_BOUNDARY_SYMMETRIC = 0, /* mirror, edge sample repeated */
+  tov_BOUNDARY_REPLICATE = 1,
+  tov_BOUNDARY_CIRCULAR = 2,
+  tov_BOUNDARY_ZERO = 3,
+  tov_BOUNDARY_COUNT = 4
+};
+
+/* Resource lists: flags must be 0. Freeing a null handle does nothing; the
+ * handle is set to null. */
 tov_Error* tov_ResourcesNew(tov_Resources** resources, int32_t flags);
 tov_Error* tov_ResourcesFree(tov_Resources** resources);
+
+/* Error records. tov_ErrorNew never returns null (an out-of-memory record
+ * stands in when no record can be made). */
+tov_Error* tov_ErrorNew(const char* operation, const char* reason);
+const char* tov_ErrorOperation(const tov_Error* record);
+const char* tov_ErrorReason(const tov_Error* record);
 void tov_ErrorFree(tov_Error* chain);
 
 tov_Error* tov_Initialise(void);
 tov_Error* tov_Exit(void);
-tov_Error* tov_RandomSeed(void* random_state, int32_t seed);
+int32_t tov_IsInitialised(void);
 
+/* Seeds the generator (any seed; the same seed gives the same sequence). */
+tov_Error* tov_RandomSeed(tov_Random* random, int32_t seed);
+tov_Error* tov_RandomNext(tov_Random* random, uint64_t* value);
+
+/* Images. */
+tov_Error* tov_ImageNew(tov_Image* image, tov_Resources* resources);
+tov_Error* tov_ImageNewView(tov_Image* image, int32_t type_code, int32_t dimensionality,
+                            const int32_t* sizes, int32_t orientation, const void* real,
+                            const void* imaginary, tov_Resources* resources);
+tov_Error* tov_ImageSetSizes(tov_Image image, int32_t dimensionality, const int32_t* sizes);
 tov_Error* tov_ImageGetStride(tov_Image image, tov_IntArray** strides, tov_Resources* resources);
 tov_Error* tov_ImageGetDimensions(tov_Image image, tov_IntArray** sizes, tov_Resources* resources);
 tov_Error* tov_ImageGetDimensionality(tov_Image image, int32_t* dimensionality);
 tov_Error* tov_ImageGetSize(tov_Image image, int32_t* pixel_count);
+tov_Error* tov_ImageGetOrientation(tov_Image image, int32_t* orientation);
 tov_Error* tov_ImagesCompareTwo(tov_Image image, tov_Image second, int32_t properties, int32_t flags);
 tov_Error* tov_ImageGetDataType(tov_Image image, int32_t* type_code);
+tov_Error* tov_ImageIsForged(tov_Image image, int32_t* forged);
 tov_Error* tov_ImageCopyProperties(tov_Image source, tov_Image target);
 tov_Error* tov_ImageSetDataType(tov_Image image, int32_t type_code);
 tov_Error* tov_ImageForge(tov_Image image);
 tov_Error* tov__ImageGetData(tov_Image image, void** pixel0);
+/* The imaginary plane of a complex image. */
+tov_Error* tov__ImageGetImaginaryData(tov_Image image, void** pixel0);
 
+/* Data types: bytes per element of one plane (0 for an unknown code),
+ * whether a code is complex, and its name ("sfloat", ...; null if unknown). */
+int32_t tov_DataTypeSize(int32_t type_code);
+int32_t tov_DataTypeIsComplex(int32_t type_code);
+const char* tov_DataTypeName(int32_t type_code);
+
+/* Image arrays: count slots, each set once to an image. */
+tov_Error* tov_ImageArrayNew(tov_ImageArray* images, int32_t count, tov_Resources* resources);
+tov_Error* tov_ImageArraySet(tov_ImageArray images, int32_t index, tov_Image image);
+tov_Error* tov_ImageArrayGetCount(tov_ImageArray images, int32_t* count);
+tov_Error* tov_ImageArrayGet(tov_ImageArray images, int32_t index, tov_Image* image);
+
+tov_Error* tov_FloatArrayNew(tov_FloatArray** array, int32_t count, double initial,
+                             tov_Resources* resources);
+
+/* Boundary conditions: the global condition repeated `count` times
+ * (0 <= count <= 32), and the names of the conditions. */
+tov_Error* tov_GlobalBoundaryConditionGet(tov_BoundaryArray* boundary, int32_t count,
+                                          tov_Resources* resources);
+tov_Error* tov_BoundaryArrayGetCount(tov_BoundaryArray boundary, int32_t* count);
+tov_Error* tov_BoundaryArrayGet(tov_BoundaryArray boundary, int32_t index, int32_t* condition);
+const char* tov_BoundaryConditionName(int32_t condition);
+
+/* Operations of the library gateways. */
 tov_Error* tov_FastMarching_PlaneWave(tov_Image i1, tov_Image i2, tov_Image i3, tov_Image i4,
                                       tov_Image i5, tov_Image i6, tov_Image i7, tov_Image i8,
                                       tov_Image i9);
@@ -65,12 +176,18 @@ tov_Error* tov_FastMarching_SphericalWave(tov_Image i1, tov_Image i2, tov_Image 
                                           tov_Image i9);
 tov_Error* tov_UpperEnvelope(tov_Image in, tov_Image out1, tov_Image out2, tov_Image out3,
                              int32_t first, double second, int32_t third);
-tov_Error* tov_FloatArrayNew(tov_FloatArray** array, int32_t count, double initial,
-                             tov_Resources* resources);
 tov_Error* tov_ImageArrayLUT(tov_Image in, tov_Image out, tov_FloatArray* values,
                              tov_ImageArray images, int32_t method);
-tov_Error* tov_GlobalBoundaryConditionGet(tov_BoundaryArray* boundary, int32_t selector,
-                                          tov_Resources* resources);
+
+/* Failure seam for tests only: the next call of the named start, stop,
+ * seed, resource-list or boundary operation (of this library, the
+ * file-format companion or the bridge) fails with "injected failure" and
+ * has no effect, except that tov_ResourcesFree still releases everything.
+ * Each call arms one more failure; a null name disarms them all. No
+ * plug-in that ships calls it. */
+void tov__InjectFailure(const char* operation);
+/* The record of an injected failure of `operation`, or null. */
+tov_Error* tov__TakeInjectedFailure(const char* operation);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,7 @@ extern "C" {
 
 tov_Error* tovio_Initialise(void);
 tov_Error* tovio_Exit(void);
+int32_t tovio_IsInitialised(void);
 
 #ifdef __cplusplus
 }

@@ -146,6 +146,7 @@ std::uint32_t patch_directory(std::FILE* stream, std::uint32_t position, const M
     }
     n = std::fread(block.get(), kEntryBytes, wanted, stream);
   }
+  state.entries_read += n;
   std::uint32_t next = 0;
   if (n < count) {
     // The directory runs past the end of the file, so its next-directory
@@ -201,6 +202,10 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
     return;
   }
 
+  const std::uint64_t length = bytes_from(stream, 0);
+  const std::uint64_t entry_budget =
+      length == kUnknownLength ? kUnknownLength : kEntryReadFactor * (length / kEntryBytes);
+
   try {
     VisitedOffsets visited;
     std::uint32_t D = get32(header + 4, state.swap_bytes);
@@ -220,6 +225,13 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
       visited.insert(D);
       D = patch_directory(stream, D, sink, settings, state);
       if (state.failed) return;
+      if (state.entries_read > entry_budget) {
+        say(sink, settings, "TIFF directories overlap: %llu entries read from a file of %llu bytes\n",
+            static_cast<unsigned long long>(state.entries_read),
+            static_cast<unsigned long long>(length));
+        state.failed = true;
+        return;
+      }
     }
   } catch (const std::bad_alloc&) {
     // Only the record of visited offsets allocates here; failing it must not

@@ -36,9 +36,10 @@ struct Settings {
 };
 
 struct FileState {
-  bool swap_bytes = false;  // the file is big-endian ("MM")
-  bool fixed = false;       // at least one value field was rewritten
-  bool failed = false;      // an error ended the walk
+  bool swap_bytes = false;         // the file is big-endian ("MM")
+  bool fixed = false;              // at least one value field was rewritten
+  bool failed = false;             // an error ended the walk
+  std::uint64_t entries_read = 0;  // entries read so far, all directories together
 };
 
 // A chain longer than this many directories is taken as damaged and stops
@@ -46,12 +47,20 @@ struct FileState {
 // record of visited directories, 4 bytes each) growing without bound.
 constexpr std::uint32_t kMaxDirectories = 1u << 20;
 
+// Directories that lie side by side hold at most one entry per 12 bytes of
+// the file. A walk that has read this many times as many entries is going
+// over the same bytes again and again (a crafted chain of overlapping
+// directories, each read whole), so it stops as a failure long before such a
+// chain could keep it busy for seconds.
+constexpr std::uint64_t kEntryReadFactor = 4;
+
 // Reads the 8-byte header and follows the directory chain from the first
 // directory, calling patch_directory on each. Sets state.swap_bytes from the
 // byte order mark, state.fixed after a successful rewrite and state.failed on
 // any error, including a chain that comes back to a directory it already
-// handled or runs past kMaxDirectories. Does not reset `state`: the caller
-// clears it for each new file.
+// handled, runs past kMaxDirectories, or reads more than
+// kEntryReadFactor times the entries the stream's length could hold.
+// Does not reset `state`: the caller clears it for each new file.
 void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& settings,
                     FileState& state);
 
@@ -61,7 +70,7 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
 // and on any failure (then state.failed is set). A directory cut short by the
 // end of the file is handled as far as whole entries were read; that is not
 // a failure, and the chain ends there. Uses state.swap_bytes for the byte
-// order. The entry block is taken from the heap, never larger than what the
+// order and adds the entries it read to state.entries_read. The entry block is taken from the heap, never larger than what the
 // stream holds after the count, and released before returning.
 std::uint32_t patch_directory(std::FILE* stream, std::uint32_t position, const MessageSink& sink,
                               const Settings& settings, FileState& state);

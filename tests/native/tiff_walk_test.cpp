@@ -421,6 +421,49 @@ TEST(TiffWalk, ChainLongerThanTheLimitStopsAsAFailure) {
   EXPECT_EQ(changed(t.b, out.bytes), patched_bytes(false, {value_field(last, 0)}));
 }
 
+TEST(TiffWalk, OverlappingDirectoriesReadOverAndOverStopAsAFailure) {
+  // Directories 8 bytes apart, each of `count` entries read from almost the
+  // same bytes as the one before, each chained to the next.
+  const std::uint32_t count = 500;
+  const std::size_t size = 200000;
+  Tiff t(false);
+  t.b.resize(size);
+  t.put32(4, 8);
+  std::uint32_t D = 8;
+  for (; D + 8 + 2 + 12 * count + 4 <= size; D += 8) {
+    t.put16(D, count);
+    t.put32(D + 2 + 12 * count, D + 8);
+  }
+  t.put16(D, count);
+  ASSERT_GT((D - 8) / 8 * count, 20 * size / 12) << "the chain would read the file over many times";
+  const Outcome out = walk(t.b);
+  EXPECT_TRUE(out.state.failed);
+  EXPECT_EQ(out.bytes, t.b);
+  // 4 x 16,666 entries fit the file side by side; the walk stops after the
+  // directory that goes past that.
+  const std::uint64_t read = (4 * (size / 12) / count + 1) * count;
+  EXPECT_EQ(out.state.entries_read, read);
+  EXPECT_EQ(out.messages, std::vector<std::string>{"TIFF directories overlap: " + std::to_string(read) +
+                                                   " entries read from a file of 200000 bytes\n"});
+}
+
+TEST(TiffWalk, DirectoriesSideBySideFillingTheFileAreWalkedWhole) {
+  // As many entries as the file can hold, in directories of the largest
+  // count, with a palette entry in the last: well inside the bound.
+  Tiff t(true);
+  std::vector<Entry> full(65535, Entry{256, SHORT, 1, 8});
+  std::uint32_t last = 0;
+  for (int k = 0; k < 4; ++k) last = t.directory(full);
+  full.back() = Entry{262, SHORT, 1, 3};
+  last = t.directory(full);
+  const Outcome out = walk(t.b);
+  EXPECT_FALSE(out.state.failed);
+  EXPECT_TRUE(out.state.fixed);
+  EXPECT_EQ(out.state.entries_read, 5u * 65535);
+  EXPECT_EQ(changed(t.b, out.bytes), patched_bytes(true, {value_field(last, 65534)}));
+  EXPECT_TRUE(out.messages.empty());
+}
+
 TEST(TiffWalk, WriteRefusedByTheStreamIsAFailure) {
   Tiff t(false);
   t.directory({{262, SHORT, 1, 3}, {262, SHORT, 1, 3}});

@@ -17,7 +17,8 @@
 %      Problem reading the file NAME  the walk ended in an error (values
 %                                     rewritten before it stay rewritten)
 %      Problem opening file NAME      the file cannot be opened for reading
-%                                     and writing (missing, read-only, a folder)
+%                                     and writing (missing, read-only, a folder),
+%                                     or the text names no file (see below)
 %
 %   Options begin with '-' and act on the file names after them:
 %      -v  also print what went wrong, and where, in each file
@@ -25,10 +26,21 @@
 %   Other letters are ignored. A name that begins with '-' is always taken
 %   as an option. An argument that is not a character array is skipped with
 %   the line "Skipping argument N: not a character array" (unless -q); no
-%   file is opened for it. Names longer than 1023 characters are cut there.
+%   file is opened for it.
 %
-%   A directory chain that comes back to a directory already read, or that
-%   is longer than 1048576 directories, ends the walk as a problem.
+%   A name is used whole, however long. A name that holds a NUL character
+%   (char(0)), and a character array of more than one row, name no file:
+%   each is reported as a file that cannot be opened (shown with \0 for
+%   each NUL, or as [row;row]), after a line that says why, and no file is
+%   opened for it.
+%
+%   tiffrepair returns nothing: asking for an output is an error, raised
+%   before any file is opened.
+%
+%   A directory chain that comes back to a directory already read, that is
+%   longer than 1048576 directories, or whose directories overlap so that
+%   the walk reads more than four times the entries the file could hold,
+%   ends the walk as a problem.
 %
 %   Example: repair every TIFF in a folder, quietly
 %      f = dir ('*.tif');

@@ -55,6 +55,20 @@
 %!  endif
 %!endfunction
 
+## A chain of directories 8 bytes apart, COUNT entries each, that overlap one
+## another: every directory reads almost the same bytes as the one before.
+%!function b = overlapping (n_bytes, count)
+%!  b = zeros (1, n_bytes, "uint8");
+%!  b(1:8) = header (false, 8);
+%!  D = 8;
+%!  while (D + 8 + 2 + 12 * count + 4 <= n_bytes)
+%!    b(D + (1:2)) = u16 (count, false);
+%!    b(D + 2 + 12 * count + (1:4)) = u32 (D + 8, false);
+%!    D += 8;
+%!  endwhile
+%!  b(D + (1:2)) = u16 (count, false);   # the last one ends the chain
+%!endfunction
+
 ## Zero-based positions of the value fields of the tag-262 entries that hold
 ## 3, as libtiff's tiffdump lists the directories and their entries.
 %!function [fields, mm, ndirs] = palette_fields (file)
@@ -256,6 +270,11 @@
 %!                  "Could not read directory count.\n", "Problem reading the file %s\n", 8+10+12;
 %!   "no_next",     [header(true, 8), ifd(P, 0, true)](1:end-3), "", "Fixed the file %s\n", 8+10+12;
 %!   "nothing",     [header(true, 8), ifd(R, 0, true)], "", "Nothing to fix in %s\n", [];
+%!   ## 2,349 directories of 100 entries in 20,000 bytes: the walk stops once
+%!   ## it has read four times the 1,666 entries the file could hold.
+%!   "overlapping", overlapping(20000, 100), ...
+%!                  "TIFF directories overlap: 6700 entries read from a file of 20000 bytes\n", ...
+%!                  "Problem reading the file %s\n", [];
 %! };
 %! for k = 1:rows (tab)
 %!   [name, bytes, detail, summary, fields] = tab{k, :};
@@ -364,7 +383,8 @@
 %! assert (repair ([]), "Skipping argument 1: not a character array\n");
 
 %!test
-%! ## A name of more than 1023 characters is cut there.
+%! ## A name of more than 1023 characters reaches the file system whole: the
+%! ## file its first 1023 characters name is left alone.
 %! target = fullfile (dir, "long_name.tif");
 %! copyfile (made{1}, target);
 %! prefix = [dir "/"];
@@ -372,9 +392,78 @@
 %! name = [prefix repmat("./", 1, floor (rest / 2)) repmat("/", 1, mod (rest, 2)) "long_name.tif"];
 %! assert (numel (name), 1023);
 %! assert (exist (name, "file"), 2);
-%! out = repair ([name "_and_more_that_is_cut_off"]);
-%! assert (out, sprintf ("Fixed the file %s\n", name));
-%! assert (repair (name), sprintf ("Nothing to fix in %s\n", name));
+%! longer = [name "_and_more_that_is_not_cut_off"];
+%! copyfile (made{1}, longer);
+%! before = read_bytes (target);
+%! out = repair (longer);
+%! assert (out, sprintf ("Fixed the file %s\n", longer));
+%! assert (read_bytes (target), before);
+%! assert (repair (name), sprintf ("Fixed the file %s\n", name));
+%! assert (repair (longer), sprintf ("Nothing to fix in %s\n", longer));
+%! ## Longer than any path the system takes: refused by it, and shown whole.
+%! huge = [prefix repmat("./", 1, 3000) "long_name.tif"];
+%! assert (repair (huge), sprintf ("Problem opening file %s\n", huge));
+
+%!test
+%! ## Text that names no file: a NUL character (the C library would stop the
+%! ## name there), or more than one row (stored column by column, its text is
+%! ## another name). Each would have named the palette file TARGET; it is
+%! ## reported with the reason, TARGET is untouched, and the next name is
+%! ## still handled.
+%! target = fullfile (dir, "not_named_even.tif");
+%! if (mod (numel (target), 2))
+%!   target = fullfile (dir, "not_named_odd.tif");
+%! endif
+%! other = fullfile (dir, "named_after.tif");
+%! nul = [target char(0) ".bak"];
+%! two_rows = reshape (target, 2, []);
+%! pages = reshape (target, 1, [], 2);
+%! dims = @(x) strjoin (arrayfun (@num2str, size (x), "UniformOutput", false), "x");
+%! cases = {
+%!   nul, "Argument 1 holds a NUL character, which cannot be part of a file name\n", ...
+%!        [target "\\0.bak"];
+%!   [target char(0)], "Argument 1 holds a NUL character, which cannot be part of a file name\n", ...
+%!        [target "\\0"];
+%!   two_rows, sprintf("Argument 1 is a %s character array, not one row of text\n", dims (two_rows)), ...
+%!        sprintf("[%s;%s]", two_rows(1, :), two_rows(2, :));
+%!   pages, sprintf("Argument 1 is a %s character array, not one row of text\n", dims (pages)), ...
+%!        ["[" target "]"];
+%! };
+%! for k = 1:rows (cases)
+%!   [arg, why, shown] = cases{k, :};
+%!   copyfile (made{1}, target);
+%!   copyfile (made{1}, other);
+%!   before = read_bytes (target);
+%!   check (repair (arg, other), [why sprintf("Problem opening file %s\n", shown) ...
+%!                                sprintf("Fixed the file %s\n", other)], sprintf ("case %d", k));
+%!   check (read_bytes (target), before, sprintf ("case %d", k));
+%!   check (repair ("-q", arg), "", sprintf ("case %d, quiet", k));
+%!   check (read_bytes (target), before, sprintf ("case %d, quiet", k));
+%! endfor
+%! ## A name made of rows of one character each is as refused as any other.
+%! assert (repair (["a"; "b"]), sprintf ("Argument 1 is a 2x1 character array, not one row of text\nProblem opening file [a;b]\n"));
+
+%!test
+%! ## A result asked for fails the call before any file is opened.
+%! file = fullfile (dir, "no_result.tif");
+%! copyfile (made{1}, file);
+%! before = read_bytes (file);
+%! try
+%!   x = tiffrepair (file);
+%!   error ("no error");
+%! catch err
+%!   assert (err.message, "tiffrepair: Too many output arguments: tiffrepair returns nothing.");
+%! end_try_catch
+%! try
+%!   [x, y] = tiffrepair ("-v", file);
+%!   error ("no error");
+%! catch err
+%!   assert (err.message, "tiffrepair: Too many output arguments: tiffrepair returns nothing.");
+%! end_try_catch
+%! assert (read_bytes (file), before);
+%! ## Called for its effect, from another function, it still works.
+%! cellfun (@(f) tiffrepair ("-q", f), {file});
+%! assert (numel (changed (before, read_bytes (file))), 1);
 
 %!test
 %! assert_error ("Expected at least one input file name.", @tiffrepair);

@@ -20,13 +20,16 @@
 
 #include <cstdint>
 
+#include "simd/isa.h"
+
 namespace resample {
+
+using WarpKernel = void (*)(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
 void fieldwarp_linear(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
-// The variants behind fieldwarp_linear, for the bit-exact tests.
-void fieldwarp_linear_scalar(const double* in, const double* sv, int32_t M, int32_t N, double* out);
-void fieldwarp_linear_avx2(const double* in, const double* sv, int32_t M, int32_t N, double* out);
-bool fieldwarp_avx2_available();
+// Every variant behind fieldwarp_linear: one pixel at a time, and four rows
+// of a column at a time with AVX2.
+simd::Table<WarpKernel> fieldwarp_linear_variants();
 
 }  // namespace resample

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "bench/resample_bench_data.h"
+#include "bench/variants.h"
 #include "resample/scatter_sum_kernel.h"
 #include "tests/native/literal/scatter_sum_literal.h"
 
 namespace {
 
-template <void (*Scatter)(const double*, const double*, const double*, int32_t, int32_t, double*)>
-void run(benchmark::State& state) {
+void time_scatter(benchmark::State& state, resample::ScatterKernel scatter) {
   bench::ResampleData& d = bench::resample_data();
   const double* tx = d.smooth.data();
   const double* ty = tx + d.in.size();
@@ -27,26 +27,20 @@ void run(benchmark::State& state) {
     state.PauseTiming();
     std::fill(d.out.begin(), d.out.end(), 0.0);
     state.ResumeTiming();
-    Scatter(d.in.data(), tx, ty, bench::kSide, bench::kSide, d.out.data());
+    scatter(d.in.data(), tx, ty, bench::kSide, bench::kSide, d.out.data());
     benchmark::DoNotOptimize(d.out.data());
     benchmark::ClobberMemory();
   }
   bench::count_megapixels(state);
 }
 
-void BM_scatter_kernel(benchmark::State& s) { run<resample::scatter_sum>(s); }
-void BM_scatter_literal(benchmark::State& s) { run<literal::scatter_sum>(s); }
-void BM_scatter_baseline(benchmark::State& s) { run<resample::scatter_sum_baseline>(s); }
-void BM_scatter_avx2(benchmark::State& s) {
-  if (!resample::scatter_sum_avx2_available()) return s.SkipWithError("no AVX2 here");
-  run<resample::scatter_sum_avx2>(s);
-}
+void BM_scatter_kernel(benchmark::State& s) { time_scatter(s, resample::scatter_sum); }
+void BM_scatter_literal(benchmark::State& s) { time_scatter(s, literal::scatter_sum); }
 
 // The dispatched kernel and the literal loop side by side, then each variant.
 BENCHMARK(BM_scatter_kernel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_scatter_literal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scatter_baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scatter_avx2)->Unit(benchmark::kMillisecond);
+const bool registered = bench::register_variants("BM_scatter", resample::scatter_sum_variants(), time_scatter);
 
 }  // namespace
 

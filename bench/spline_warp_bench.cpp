@@ -10,35 +10,29 @@
 #include <vector>
 
 #include "bench/resample_bench_data.h"
+#include "bench/variants.h"
 #include "resample/fieldwarp_spline_kernel.h"
 #include "tests/native/literal/fieldwarp_spline_literal.h"
 
 namespace {
 
-template <void (*Warp)(const double*, const double*, int32_t, int32_t, double*)>
-void run(benchmark::State& state) {
+void time_warp(benchmark::State& state, resample::SplineWarpKernel warp) {
   bench::ResampleData& d = bench::resample_data();
   for (auto _ : state) {
-    Warp(d.in.data(), d.smooth.data(), bench::kSide, bench::kSide, d.out.data());
+    warp(d.in.data(), d.smooth.data(), bench::kSide, bench::kSide, d.out.data());
     benchmark::DoNotOptimize(d.out.data());
     benchmark::ClobberMemory();
   }
   bench::count_megapixels(state);
 }
 
-void BM_spline_kernel(benchmark::State& s) { run<resample::fieldwarp_spline>(s); }
-void BM_spline_literal(benchmark::State& s) { run<literal::fieldwarp_spline>(s); }
-void BM_spline_baseline(benchmark::State& s) { run<resample::fieldwarp_spline_baseline>(s); }
-void BM_spline_avx2(benchmark::State& s) {
-  if (!resample::fieldwarp_spline_avx2_available()) return s.SkipWithError("no AVX2 here");
-  run<resample::fieldwarp_spline_avx2>(s);
-}
+void BM_spline_kernel(benchmark::State& s) { time_warp(s, resample::fieldwarp_spline); }
+void BM_spline_literal(benchmark::State& s) { time_warp(s, literal::fieldwarp_spline); }
 
 // The dispatched kernel and the literal loop side by side, then each variant.
 BENCHMARK(BM_spline_kernel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_spline_literal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_spline_baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_spline_avx2)->Unit(benchmark::kMillisecond);
+const bool registered = bench::register_variants("BM_spline", resample::fieldwarp_spline_variants(), time_warp);
 
 }  // namespace
 

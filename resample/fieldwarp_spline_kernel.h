@@ -21,27 +21,16 @@
 
 #include <cstdint>
 
+#include "simd/isa.h"
+
 namespace resample {
 
-// Second derivatives m(0..n-1), n >= 2, of the cubic spline through v(0..n-1)
-// at unit spacing whose first derivative is 0 at both ends. alpha and beta
-// are the caller's scratch of n - 1 values each. The elimination runs
-// forward from the first sample and substitutes back from the last, with the
-// operations in a fixed order so that results are reproducible bit for bit.
-void spline_second_derivatives(const double* v, int32_t n, double* m, double* alpha, double* beta);
-
-// The spline through v with second derivatives m, between samples 1 and 2,
-// at fraction f (0 at sample 1, 1 at sample 2; below 0 the same cubic piece
-// continues toward sample 0).
-double spline_between_1_and_2(const double* v, const double* m, double f);
+using SplineWarpKernel = void (*)(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
 void fieldwarp_spline(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
-// The variants behind fieldwarp_spline, for the bit-exact tests: the same
-// four-lane code built for the baseline instruction set and for AVX2. Call
-// the AVX2 variant only where it is available.
-void fieldwarp_spline_baseline(const double* in, const double* sv, int32_t M, int32_t N, double* out);
-void fieldwarp_spline_avx2(const double* in, const double* sv, int32_t M, int32_t N, double* out);
-bool fieldwarp_spline_avx2_available();
+// Every variant behind fieldwarp_spline: the same four-lane code built for
+// the baseline instruction set and for AVX2.
+simd::Table<SplineWarpKernel> fieldwarp_spline_variants();
 
 }  // namespace resample

@@ -19,23 +19,18 @@
 
 #include <cstdint>
 
+#include "simd/isa.h"
+
 namespace resample {
 
-// The nearest integer to `s`, halves away from zero, in *k; false (and *k
-// untouched) when it is not a 32-bit signed integer, NaN and infinities
-// included.
-bool round_half_away(double s, int32_t* k);
+using ScatterKernel = void (*)(const double* in, const double* transx, const double* transy, int32_t M,
+                               int32_t N, double* out);
 
 void scatter_sum(const double* in, const double* transx, const double* transy, int32_t M, int32_t N,
                  double* out);
 
-// The variants behind scatter_sum, for the bit-exact tests: one source at a
-// time for the baseline instruction set, four targets at a time with AVX2.
-// Call the AVX2 variant only where it is available.
-void scatter_sum_baseline(const double* in, const double* transx, const double* transy, int32_t M, int32_t N,
-                          double* out);
-void scatter_sum_avx2(const double* in, const double* transx, const double* transy, int32_t M, int32_t N,
-                      double* out);
-bool scatter_sum_avx2_available();
+// Every variant behind scatter_sum: one source at a time, and four targets
+// at a time with AVX2.
+simd::Table<ScatterKernel> scatter_sum_variants();
 
 }  // namespace resample

@@ -11,6 +11,7 @@
 #include "resample/fieldwarp_spline_kernel.h"
 #include "tests/native/literal/fieldwarp_spline_literal.h"
 #include "tests/native/fixtures.h"
+#include "tests/native/variants.h"
 
 namespace {
 
@@ -30,17 +31,15 @@ double literal_spline(const double (&v)[4], double f) {
   return literal::spline_between_1_and_2(v, m, f);
 }
 
+// The general solver and evaluation that the kernel's four-sample solve
+// is compared against (through the whole warp, below) give the documented
+// numbers themselves.
 TEST(SplineSolver, ZeroOneTwoThree) {
   const double v[4] = {0, 1, 2, 3};
-  double m[4], alpha[3], beta[3];
-  resample::spline_second_derivatives(v, 4, m, alpha, beta);
+  double m[4];
+  literal::spline_second_derivatives(v, 4, m);
   const double expected[4] = {3.6, -1.2, 1.2, -3.6};
-  double lit[4];
-  literal::spline_second_derivatives(v, 4, lit);
-  for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(m[k], expected[k], 1e-14) << k;
-    EXPECT_TRUE(same_bits(m[k], lit[k])) << k;
-  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(m[k], expected[k], 1e-14) << k;
   struct Case {
     double f, value;
   } cases[] = {
@@ -49,30 +48,24 @@ TEST(SplineSolver, ZeroOneTwoThree) {
       {0.0, 1.0},
       {1.0, 2.0},
   };
-  for (const Case& k : cases) EXPECT_DOUBLE_EQ(resample::spline_between_1_and_2(v, m, k.f), k.value) << k.f;
-}
-
-TEST(SplineSolver, BitIdenticalToLiteralForEverySampleCount) {
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<double> u(-50, 50);
-  for (int32_t n = 2; n <= literal::kMaxSamples; ++n) {
-    for (int trial = 0; trial < 50; ++trial) {
-      std::vector<double> v(static_cast<size_t>(n)), m(v.size()), lit(v.size()), alpha(v.size() - 1),
-          beta(v.size() - 1);
-      for (double& x : v) x = u(rng);
-      resample::spline_second_derivatives(v.data(), n, m.data(), alpha.data(), beta.data());
-      literal::spline_second_derivatives(v.data(), n, lit.data());
-      for (size_t k = 0; k < v.size(); ++k) ASSERT_TRUE(same_bits(m[k], lit[k])) << n << " " << k;
-    }
-  }
+  for (const Case& k : cases) EXPECT_DOUBLE_EQ(literal::spline_between_1_and_2(v, m, k.f), k.value) << k.f;
 }
 
 TEST(SplineSolver, EndSlopesAreZero) {
   // At unit spacing the first cubic piece has slope (v1 - v0) - (2 m0 + m1) / 6
   // at sample 0 and the last one (v3 - v2) + (m2 + 2 m3) / 6 at sample 3.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-50, 50);
+  for (int32_t n = 2; n <= literal::kMaxSamples; ++n) {
+    std::vector<double> v(static_cast<size_t>(n)), m(v.size());
+    for (double& x : v) x = u(rng);
+    literal::spline_second_derivatives(v.data(), n, m.data());
+    EXPECT_NEAR((v[1] - v[0]) - (2 * m[0] + m[1]) / 6, 0.0, 1e-9) << n;
+    EXPECT_NEAR((v[n - 1] - v[n - 2]) + (m[n - 2] + 2 * m[n - 1]) / 6, 0.0, 1e-9) << n;
+  }
   const double v[4] = {2, -1, 5, 4};
-  double m[4], alpha[3], beta[3];
-  resample::spline_second_derivatives(v, 4, m, alpha, beta);
+  double m[4];
+  literal::spline_second_derivatives(v, 4, m);
   EXPECT_NEAR((v[1] - v[0]) - (2 * m[0] + m[1]) / 6, 0.0, 1e-12);
   EXPECT_NEAR((v[3] - v[2]) + (m[2] + 2 * m[3]) / 6, 0.0, 1e-12);
 }
@@ -214,37 +207,35 @@ TEST(FieldwarpSpline, EmptyImageWritesNothing) {
   }
 }
 
-TEST(FieldwarpSpline, EveryVariantIsBitIdenticalToLiteralVersion) {
-  const Variant variants[] = {
-      {"dispatched", resample::fieldwarp_spline, true},
-      {"baseline", resample::fieldwarp_spline_baseline, true},
-      {"avx2", resample::fieldwarp_spline_avx2, resample::fieldwarp_spline_avx2_available()},
-  };
+class SplineVariant : public ::testing::TestWithParam<simd::Variant<resample::SplineWarpKernel>> {};
+
+TEST_P(SplineVariant, BitIdenticalToLiteralVersion) {
+  const simd::Variant<resample::SplineWarpKernel>& variant = GetParam();
+  SKIP_UNLESS_RUNS(variant);
   // Sizes around the batch and lane widths, and the degenerate ones.
   const std::pair<int32_t, int32_t> sizes[] = {{1, 1},  {1, 7},  {7, 1},   {2, 2},   {3, 3},  {4, 4},
                                                {3, 17}, {17, 3}, {31, 33}, {64, 64}, {5, 129}, {23, 9}};
-  for (const Variant& variant : variants) {
-    if (!variant.available) {
-      std::printf("variant %s not available here, not compared\n", variant.name);
-      continue;
-    }
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<double> u(-1000, 1000);
-    for (auto [M, N] : sizes) {
-      for (int trial = 0; trial < 20; ++trial) {
-        const Image in = make_image(M, N, [&](int32_t, int32_t) { return u(rng); });
-        const std::vector<double> sv = mixed_field(M, N, rng);
-        std::vector<double> expected(in.v.size());
-        literal::fieldwarp_spline(in.v.data(), sv.data(), M, N, expected.data());
-        std::vector<double> out(in.v.size(), -7.0);
-        variant.fn(in.v.data(), sv.data(), M, N, out.data());
-        for (size_t i = 0; i < expected.size(); ++i)
-          ASSERT_TRUE(same_bits(out[i], expected[i]))
-              << variant.name << " " << M << "x" << N << " trial " << trial << " element " << i << ": "
-              << out[i] << " vs " << expected[i];
-      }
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> u(-1000, 1000);
+  for (auto [M, N] : sizes) {
+    for (int trial = 0; trial < 20; ++trial) {
+      const Image in = make_image(M, N, [&](int32_t, int32_t) { return u(rng); });
+      const std::vector<double> sv = mixed_field(M, N, rng);
+      std::vector<double> expected(in.v.size());
+      literal::fieldwarp_spline(in.v.data(), sv.data(), M, N, expected.data());
+      std::vector<double> out(in.v.size(), -7.0);
+      variant.fn(in.v.data(), sv.data(), M, N, out.data());
+      for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_TRUE(same_bits(out[i], expected[i]))
+            << variant.name << " " << M << "x" << N << " trial " << trial << " element " << i << ": "
+            << out[i] << " vs " << expected[i];
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, SplineVariant,
+                         ::testing::ValuesIn(fixtures::variants_of(resample::fieldwarp_spline_variants(),
+                                                                   resample::fieldwarp_spline)),
+                         fixtures::VariantName());
 
 }  // namespace

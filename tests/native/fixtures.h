@@ -64,13 +64,4 @@ inline std::vector<double> mixed_field(int32_t M, int32_t N, std::mt19937& rng) 
   return sv;
 }
 
-// A warp kernel variant, for the bit-exact comparisons with a literal version.
-using WarpFn = void (*)(const double*, const double*, int32_t, int32_t, double*);
-
-struct Variant {
-  const char* name;
-  WarpFn fn;
-  bool available;
-};
-
 }  // namespace fixtures

@@ -11,6 +11,7 @@
 #include "resample/scatter_sum_kernel.h"
 #include "tests/native/literal/scatter_sum_literal.h"
 #include "tests/native/fixtures.h"
+#include "tests/native/variants.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ Image scatter(const Image& in, const Image& tx, const Image& ty) {
 // NaN results never arise here, so bits must match exactly, NaNs included.
 bool identical_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The rounding rule of the reference the kernel is compared with.
 TEST(RoundHalfAway, Table) {
   struct Case {
     double s;
@@ -60,7 +62,7 @@ TEST(RoundHalfAway, Table) {
   };
   for (const Case& c : cases) {
     int32_t k = 12345;
-    EXPECT_EQ(resample::round_half_away(c.s, &k), c.fits) << c.s << " " << c.why;
+    EXPECT_EQ(literal::nearest_int32(c.s, k), c.fits) << c.s << " " << c.why;
     EXPECT_EQ(k, c.fits ? c.k : 12345) << c.s << " " << c.why;
   }
 }
@@ -152,56 +154,46 @@ TEST(ScatterSum, EmptyImageWritesNothing) {
   }
 }
 
-using ScatterFn = void (*)(const double*, const double*, const double*, int32_t, int32_t, double*);
+class ScatterVariant : public ::testing::TestWithParam<simd::Variant<resample::ScatterKernel>> {};
 
-struct Variant {
-  const char* name;
-  ScatterFn fn;
-  bool available;
-};
-
-TEST(ScatterSum, EveryVariantIsBitIdenticalToLiteralVersion) {
-  const Variant variants[] = {
-      {"dispatched", resample::scatter_sum, true},
-      {"baseline", resample::scatter_sum_baseline, true},
-      {"avx2", resample::scatter_sum_avx2, resample::scatter_sum_avx2_available()},
-  };
+TEST_P(ScatterVariant, BitIdenticalToLiteralVersion) {
+  const simd::Variant<resample::ScatterKernel>& variant = GetParam();
+  SKIP_UNLESS_RUNS(variant);
   // Rows around the four-lane width, and the degenerate sizes.
   const std::pair<int32_t, int32_t> sizes[] = {{1, 1},   {1, 9},   {9, 1},  {4, 4},  {5, 3},
                                                {17, 31}, {64, 64}, {3, 200}, {7, 7}};
-  for (const Variant& variant : variants) {
-    if (!variant.available) {
-      std::printf("variant %s not available here, not compared\n", variant.name);
-      continue;
-    }
-    std::mt19937 rng(77);
-    std::uniform_real_distribution<double> u(0, 1);
-    for (auto [M, N] : sizes) {
-      for (int trial = 0; trial < 20; ++trial) {
-        const Image in = make_image(M, N, [&](int32_t, int32_t) { return 2000 * u(rng) - 1000; });
-        auto translation = [&](int32_t span) {
-          return make_image(M, N, [&](int32_t, int32_t) {
-            const double pick = u(rng);
-            if (pick < 0.4) return 6 * u(rng) - 3;
-            if (pick < 0.6) return std::floor(8 * u(rng) - 4) + 0.5;
-            if (pick < 0.7) return u(rng) < 0.5 ? -0.0 : 0.0;
-            if (pick < 0.85) return (2 * u(rng) - 1) * 2 * span;
-            if (pick < 0.9) return kNaN;
-            if (pick < 0.95) return u(rng) < 0.5 ? kInf : -kInf;
-            return (2 * u(rng) - 1) * 3e9;
-          });
-        };
-        const Image tx = translation(N), ty = translation(M);
-        std::vector<double> expected(in.v.size(), 0.0);
-        literal::scatter_sum(in.v.data(), tx.v.data(), ty.v.data(), M, N, expected.data());
-        std::vector<double> out(in.v.size(), 0.0);
-        variant.fn(in.v.data(), tx.v.data(), ty.v.data(), M, N, out.data());
-        for (size_t i = 0; i < expected.size(); ++i)
-          ASSERT_TRUE(identical_bits(out[i], expected[i]))
-              << variant.name << " " << M << "x" << N << " trial " << trial << " element " << i;
-      }
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (auto [M, N] : sizes) {
+    for (int trial = 0; trial < 20; ++trial) {
+      const Image in = make_image(M, N, [&](int32_t, int32_t) { return 2000 * u(rng) - 1000; });
+      auto translation = [&](int32_t span) {
+        return make_image(M, N, [&](int32_t, int32_t) {
+          const double pick = u(rng);
+          if (pick < 0.4) return 6 * u(rng) - 3;
+          if (pick < 0.6) return std::floor(8 * u(rng) - 4) + 0.5;
+          if (pick < 0.7) return u(rng) < 0.5 ? -0.0 : 0.0;
+          if (pick < 0.85) return (2 * u(rng) - 1) * 2 * span;
+          if (pick < 0.9) return kNaN;
+          if (pick < 0.95) return u(rng) < 0.5 ? kInf : -kInf;
+          return (2 * u(rng) - 1) * 3e9;
+        });
+      };
+      const Image tx = translation(N), ty = translation(M);
+      std::vector<double> expected(in.v.size(), 0.0);
+      literal::scatter_sum(in.v.data(), tx.v.data(), ty.v.data(), M, N, expected.data());
+      std::vector<double> out(in.v.size(), 0.0);
+      variant.fn(in.v.data(), tx.v.data(), ty.v.data(), M, N, out.data());
+      for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_TRUE(identical_bits(out[i], expected[i]))
+            << variant.name << " " << M << "x" << N << " trial " << trial << " element " << i;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, ScatterVariant,
+                         ::testing::ValuesIn(fixtures::variants_of(resample::scatter_sum_variants(),
+                                                                   resample::scatter_sum)),
+                         fixtures::VariantName());
 
 }  // namespace

@@ -176,6 +176,45 @@ tov_Error* tov_FastMarching_SphericalWave(tov_Image i1, tov_Image i2, tov_Image 
                                           tov_Image i9);
 tov_Error* tov_UpperEnvelope(tov_Image in, tov_Image out1, tov_Image out2, tov_Image out3,
                              int32_t first, double second, int32_t third);
+/* Image-array look-up. `images` holds a table of K >= 1 images of the same
+ * sizes as `in`, of any real data types (bin8 included); `values` holds K
+ * strictly increasing finite positions for them, with finite differences,
+ * or is null for the positions 0, 1, ..., K - 1. `out` is an image without
+ * pixel data; it becomes an image of the sizes of `in`, dfloat when any
+ * table image is dfloat and sfloat otherwise. Positions and samples are
+ * read as doubles; the result is computed in double and rounded once.
+ *
+ * Pixel p reads the position x = in(p). NaN gives NaN; x at or below the
+ * first position gives table image 1's value, at or above the last gives
+ * table image K's value. Otherwise k and t in [0, 1] satisfy
+ * values(k) <= x < values(k + 1) and t = (x - values(k)) / (values(k + 1) -
+ * values(k)), and the samples f(0) ... f(K - 1) of the pixel are
+ * interpolated at u = k + t on unit spacing; t = 0 gives f(k) exactly.
+ * Methods:
+ *   0 default, 4 linear: (1 - t) f(k) + t f(k + 1);
+ *   5 zoh: f(k);
+ *   2 4-cubic: cubic convolution with parameter -0.5 over f(k - 1) ...
+ *     f(k + 2); f(-1) and f(K) follow the global boundary condition
+ *     (symmetric: f(-1) = f(0), f(K) = f(K - 1));
+ *   3 3-cubic: the monotone piecewise-cubic Hermite interpolant: inner
+ *     slopes are the harmonic mean of the two neighbouring secants, or 0
+ *     where those differ in sign or one is 0; end slopes come from the
+ *     three-point formula, set to 0 where it turns against the end secant
+ *     and limited to three times that secant where the data turn. Never
+ *     overshoots between two samples; the curve of pchip through
+ *     (0, f(0)) ... (K - 1, f(K - 1)), to rounding. K = 2 is a line;
+ *   1 bspline: the interpolating cubic spline through all K samples with
+ *     not-a-knot ends, the curve of spline through the same points, to
+ *     rounding (K = 2 a line, K = 3 a parabola).
+ * Samples on a line come out on that line, to rounding, for linear, 3-cubic
+ * and bspline, and for 4-cubic wherever its four samples lie in the table.
+ * A NaN or infinite sample spoils the result wherever the method reads it
+ * (bspline reads all K samples of a pixel).
+ * Errors name what is wrong: a missing, unforged or complex image, sizes
+ * that differ from the input's, an empty table, a count of positions other
+ * than K, a position that is not finite, not above the one before or too
+ * far from it, a method code outside 0 to 5, an output with pixel data.
+ * Table images and positions are counted from 1 in the messages. */
 tov_Error* tov_ImageArrayLUT(tov_Image in, tov_Image out, tov_FloatArray* values,
                              tov_ImageArray images, int32_t method);
 

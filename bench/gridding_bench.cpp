@@ -7,12 +7,13 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fourier/gridding.h"
-#include "fourier/gridding_variants.h"
 #include "fourier/knot_order.h"
 #include "tests/native/literal/gridding_literal.h"
+#include "bench/variants.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ void rates(benchmark::State& state, double knots_per_call, double taps_per_knot)
 using Gather2d = void (*)(const double*, const double*, int32_t, int32_t, const double*, int32_t,
                           double*, double*);
 
-template <Gather2d Gather>
-void run_2d(benchmark::State& state) {
+template <class Gather>
+void time_2d(benchmark::State& state, Gather gather) {
   const Grid& g = grid(int32_t(state.range(0)));
   const std::vector<double>& k = knots_2d();
   const int32_t N = int32_t(k.size() / 2);
@@ -64,11 +65,16 @@ void run_2d(benchmark::State& state) {
   for (auto _ : state) {
     std::fill(out_re.begin(), out_re.end(), 0.0);
     std::fill(out_im.begin(), out_im.end(), 0.0);
-    Gather(g.re.data(), g.im.data(), g.side, g.side, k.data(), N, out_re.data(), out_im.data());
+    gather(g.re.data(), g.im.data(), g.side, g.side, k.data(), N, out_re.data(), out_im.data());
     benchmark::DoNotOptimize(out_re.data());
     benchmark::ClobberMemory();
   }
   rates(state, N, 576);
+}
+
+template <Gather2d Gather>
+void run_2d(benchmark::State& state) {
+  time_2d(state, Gather);
 }
 
 // The knots sorted by grid tile first, with the scratch the plug-in takes
@@ -84,12 +90,6 @@ void tiled_2d(const double* re, const double* im, int32_t M0, int32_t M1, const 
   sim.resize(size_t(N));
   fourier::gather_2d_in_tile_order(re, im, M0, M1, knots, N, out_re, out_im,
                                    {counts.data(), order.data(), sorted.data(), sre.data(), sim.data()});
-}
-
-template <fourier::Simd level>
-void gather_2d_at(const double* re, const double* im, int32_t M0, int32_t M1, const double* knots,
-                  int32_t N, double* out_re, double* out_im) {
-  fourier::gather_2d_with(level, re, im, M0, M1, knots, N, out_re, out_im);
 }
 
 // Per-line knots along the rows through the transposed copy, with its
@@ -132,8 +132,19 @@ void run_lines(benchmark::State& state) {
 
 BENCHMARK(run_2d<fourier::gather_2d>)->Name("gather_2d/kernel")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(run_2d<tiled_2d>)->Name("gather_2d/kernel_tile_order")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(run_2d<gather_2d_at<fourier::Simd::scalar>>)->Name("gather_2d/scalar")->Arg(512)->Unit(benchmark::kMillisecond);
-BENCHMARK(run_2d<gather_2d_at<fourier::Simd::sse2>>)->Name("gather_2d/sse2")->Arg(512)->Unit(benchmark::kMillisecond);
+// Each variant on its own, on the small grid.
+const bool registered = [] {
+  for (const simd::Variant<const fourier::Engine*>& v : fourier::gridding_variants()) {
+    benchmark::RegisterBenchmark((std::string("gather_2d/") + v.name).c_str(),
+                                 [v](benchmark::State& state) {
+                                   if (!simd::runs(v.isa)) return state.SkipWithError("not run by this processor");
+                                   time_2d(state, [&](auto... args) { fourier::gather_2d_with(v.fn, args...); });
+                                 })
+        ->Arg(512)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 BENCHMARK(run_2d<literal::gather_2d>)->Name("gather_2d/literal")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(run_lines<fourier::gather_lines>)->Name("gather_lines/kernel")->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(run_lines<transposed_lines>)->Name("gather_lines/kernel_transposed")->Args({1, 0})->Unit(benchmark::kMillisecond);

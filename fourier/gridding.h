@@ -29,6 +29,8 @@
 
 #include <cstdint>
 
+#include "simd/isa.h"
+
 namespace fourier {
 
 constexpr int kTaps = 24;
@@ -79,5 +81,16 @@ LinkedLayout linked_layout(int32_t M0, int32_t M1, int32_t d, int32_t knot_rows,
 // serves every line.
 void gather_lines(const double* re, const double* im, const double* knots,
                   const LinkedLayout& layout, double* out_re, double* out_im);
+
+// The instruction-set variants of both evaluations, for the bit-exact tests
+// and the benchmarks: one result at a time, eight at a time in two-lane
+// vectors (the baseline), and in four-lane vectors with AVX. Every variant
+// adds the same bits into every result; gather_2d and gather_lines choose.
+struct Engine;
+simd::Table<const Engine*> gridding_variants();
+void gather_2d_with(const Engine* engine, const double* re, const double* im, int32_t M0, int32_t M1,
+                    const double* knots, int32_t N, double* out_re, double* out_im);
+void gather_lines_with(const Engine* engine, const double* re, const double* im, const double* knots,
+                       const LinkedLayout& layout, double* out_re, double* out_im);
 
 }  // namespace fourier

@@ -20,6 +20,11 @@ std::vector<simd::Variant<Fn>> variants_of(simd::Table<Fn> table, Fn dispatched)
   return all;
 }
 
+template <class Fn>
+std::vector<simd::Variant<Fn>> variants_of(simd::Table<Fn> table) {
+  return std::vector<simd::Variant<Fn>>(table.begin(), table.end());
+}
+
 struct VariantName {
   template <class Fn>
   std::string operator()(const ::testing::TestParamInfo<simd::Variant<Fn>>& info) const {

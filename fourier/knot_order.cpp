@@ -17,7 +17,8 @@ struct Tiling {
 
 // Tiles of 2 x 2 grid points, or larger ones where the grid would otherwise
 // have more tiles than knots (or than 2^20): the knots that follow each other
-// then share nearly all of their 24 x 24 neighbourhood.
+// then share nearly all of their 24 x 24 neighbourhood. The bounds were set
+// with gridding_bench gather_2d/kernel_tile_order on the 2-core x86-64 Xeon.
 Tiling tiling(int32_t M0, int32_t M1, int32_t N) {
   const int64_t limit = N > kMaxTiles ? kMaxTiles : (N < 4096 ? 4096 : N);
   Tiling t{1, 0, 0};
@@ -58,7 +59,9 @@ int32_t tile_count(int32_t M0, int32_t M1, int32_t N) {
 }
 
 bool tile_order_pays(int32_t M0, int32_t M1, int32_t N) {
-  // Two 8-byte planes beyond about 2 MB, and more knots than tiles.
+  // Two 8-byte planes beyond about 2 MB, and more knots than tiles: below
+  // either the sort cost more than it saved (gridding_bench, gather_2d/kernel
+  // against gather_2d/kernel_tile_order, on the 2-core x86-64 Xeon).
   const int64_t points = static_cast<int64_t>(M0) * M1;
   return points >= (int64_t{1} << 17) && N >= 4096;
 }
@@ -118,6 +121,9 @@ bool rows_with_own_knots(const LinkedLayout& L) { return L.grid_step_line == 1 &
 
 }  // namespace
 
+// From 2^15 grid points and 2^12 results the transpositions pay for
+// themselves (gridding_bench, gather_lines/kernel/1/0 against
+// gather_lines/kernel_transposed, on the 2-core x86-64 Xeon).
 bool transpose_pays(const LinkedLayout& L) {
   return rows_with_own_knots(L) && static_cast<int64_t>(L.Md) * L.Ml >= (int64_t{1} << 15) &&
          static_cast<int64_t>(L.nK) * L.Ml >= (int64_t{1} << 12);

@@ -5,17 +5,17 @@
 #include <limits>
 
 #include "fourier/gridding.h"
-#include "fourier/knot_order.h"
+#include "fourier/gridding_plan.h"
 #include "host/mex_host.h"
 
 namespace {
 
 // Host scratch, reclaimed by the host when the call ends.
-template <class T>
-T* scratch(std::size_t count, bool zeroed = false) {
-  void* p = zeroed ? host::allocate_zeroed(count, sizeof(T)) : host::allocate(count * sizeof(T));
-  if (p == nullptr && count > 0) host::fail("Out of memory.");
-  return static_cast<T*>(p);
+void* scratch(std::size_t bytes, bool zeroed = false) {
+  if (bytes == 0) return nullptr;
+  void* p = zeroed ? host::allocate_zeroed(bytes, 1) : host::allocate(bytes);
+  if (p == nullptr) host::fail("Out of memory.");
+  return p;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const double* in_im =
       host::is_complex(in)
           ? host::imag_data(in)
-          : scratch<double>(static_cast<std::size_t>(host::element_count(in)), true);
+          : static_cast<const double*>(scratch(static_cast<std::size_t>(host::element_count(in)) * sizeof(double), true));
   const double* knot_data = host::real_data(knots);
   const double dim_value = host::real_data(dim)[0];
   // Truncation toward zero is only defined for values inside the int32
@@ -59,18 +59,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     host::Array* out = host::create_double_matrix(knot_columns, 1, true);
     plhs[0] = out;
     const int32_t N = knot_columns;
-    if (fourier::tile_order_pays(M0, M1, N)) {
-      const std::size_t n = static_cast<std::size_t>(N);
-      const std::size_t tiles = static_cast<std::size_t>(fourier::tile_count(M0, M1, N)) + 1;
-      const fourier::TileOrderScratch room{scratch<int32_t>(tiles), scratch<int32_t>(n),
-                                           scratch<double>(2 * n), scratch<double>(n),
-                                           scratch<double>(n)};
-      fourier::gather_2d_in_tile_order(in_re, in_im, M0, M1, knot_data, N, host::real_data(out),
-                                       host::imag_data(out), room);
-    } else {
-      fourier::gather_2d(in_re, in_im, M0, M1, knot_data, N, host::real_data(out),
-                         host::imag_data(out));
-    }
+    const fourier::Plan plan = fourier::plan_2d(M0, M1, N);
+    fourier::run_2d(plan, in_re, in_im, M0, M1, knot_data, N, host::real_data(out), host::imag_data(out),
+                    scratch(plan.scratch_bytes));
     return;
   }
 
@@ -87,17 +78,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     host::fail("Result too large: it must have fewer than 2^31 elements.");
   host::Array* out = host::create_double_matrix(layout.out_rows, layout.out_columns, true);
   plhs[0] = out;
-  if (fourier::transpose_pays(layout)) {
-    const std::size_t grid = static_cast<std::size_t>(M0) * static_cast<std::size_t>(M1);
-    const std::size_t result = static_cast<std::size_t>(layout.out_rows) *
-                               static_cast<std::size_t>(layout.out_columns);
-    const fourier::TransposeScratch room{scratch<double>(grid), scratch<double>(grid),
-                                         scratch<double>(result), scratch<double>(result),
-                                         scratch<double>(result)};
-    fourier::gather_lines_transposed(in_re, in_im, knot_data, layout, host::real_data(out),
-                                     host::imag_data(out), room);
-    return;
-  }
-  fourier::gather_lines(in_re, in_im, knot_data, layout, host::real_data(out),
-                        host::imag_data(out));
+  const fourier::Plan plan = fourier::plan_lines(layout);
+  fourier::run_lines(plan, in_re, in_im, knot_data, layout, host::real_data(out), host::imag_data(out),
+                     scratch(plan.scratch_bytes));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fourier/gridding.h"
+#include "fourier/gridding_plan.h"
 #include "fourier/knot_order.h"
 #include "tests/native/literal/gridding_literal.h"
 #include "tests/native/fixtures.h"
@@ -480,6 +481,55 @@ TEST(Gridding, TransposedRowsGiveTheSameBits) {
     for (size_t i = 0; i < n; ++i) {
       ASSERT_TRUE(same_bits(got.re[i], want.re[i])) << M0 << "x" << M1 << " element " << i;
       ASSERT_TRUE(same_bits(got.im[i], want.im[i])) << M0 << "x" << M1 << " element " << i;
+    }
+  }
+}
+
+// The plan picks the cache-friendly orders only where they pay, and any
+// order it is forced to gives the plain evaluation's bits, in scratch of
+// exactly the size it asked for.
+TEST(GriddingPlan, EveryOrderGivesThePlainBits) {
+  EXPECT_EQ(fourier::plan_2d(64, 64, 100).order, fourier::Order::knots);
+  EXPECT_EQ(fourier::plan_2d(512, 512, 100000).order, fourier::Order::tiles);
+  EXPECT_EQ(fourier::plan_lines(fourier::linked_layout(512, 512, 1, 512, 64)).order, fourier::Order::transposed);
+  EXPECT_EQ(fourier::plan_lines(fourier::linked_layout(512, 512, 0, 64, 512)).order, fourier::Order::knots);
+  EXPECT_EQ(fourier::plan_2d(64, 64, 100, fourier::Order::knots).scratch_bytes, 0u);
+
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const int32_t M0 = 70, M1 = 90, N = 3000;
+  Grid g(M0, M1);
+  for (size_t i = 0; i < g.re.size(); ++i) g.re[i] = u(rng), g.im[i] = u(rng);
+  std::vector<double> knots(2 * size_t(N));
+  for (double& k : knots) k = mixed_knot(rng, M0);
+  Result want(static_cast<size_t>(N));
+  fourier::gather_2d(g.re.data(), g.im.data(), M0, M1, knots.data(), N, want.re.data(), want.im.data());
+  for (fourier::Order order : {fourier::Order::knots, fourier::Order::tiles, fourier::Order::automatic}) {
+    const fourier::Plan plan = fourier::plan_2d(M0, M1, N, order);
+    std::vector<double> scratch(plan.scratch_bytes / sizeof(double) + 1);
+    Result got(static_cast<size_t>(N));
+    fourier::run_2d(plan, g.re.data(), g.im.data(), M0, M1, knots.data(), N, got.re.data(), got.im.data(),
+                    scratch.data());
+    for (size_t j = 0; j < got.re.size(); ++j) {
+      ASSERT_TRUE(same_bits(got.re[j], want.re[j])) << int(order) << " knot " << j;
+      ASSERT_TRUE(same_bits(got.im[j], want.im[j])) << int(order) << " knot " << j;
+    }
+  }
+
+  const int32_t nK = 17;
+  std::vector<double> k(size_t(M0) * size_t(nK));
+  for (double& v : k) v = mixed_knot(rng, M1);
+  const LinkedLayout L = fourier::linked_layout(M0, M1, 1, M0, nK);
+  Result plain(k.size());
+  fourier::gather_lines(g.re.data(), g.im.data(), k.data(), L, plain.re.data(), plain.im.data());
+  for (fourier::Order order : {fourier::Order::knots, fourier::Order::transposed}) {
+    const fourier::Plan plan = fourier::plan_lines(L, order);
+    std::vector<double> scratch(plan.scratch_bytes / sizeof(double) + 1);
+    Result got(k.size());
+    fourier::run_lines(plan, g.re.data(), g.im.data(), k.data(), L, got.re.data(), got.im.data(), scratch.data());
+    for (size_t i = 0; i < got.re.size(); ++i) {
+      ASSERT_TRUE(same_bits(got.re[i], plain.re[i])) << int(order) << " element " << i;
+      ASSERT_TRUE(same_bits(got.im[i], plain.im[i])) << int(order) << " element " << i;
     }
   }
 }

@@ -202,9 +202,13 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
     return;
   }
 
-  const std::uint64_t length = bytes_from(stream, 0);
-  const std::uint64_t entry_budget =
-      length == kUnknownLength ? kUnknownLength : kEntryReadFactor * (length / kEntryBytes);
+  // The stream holds at least every byte read so far, so the entries read
+  // are first compared with what the furthest entry block reached could hold
+  // side by side. Only when they outgrow that is the stream's length asked
+  // for: an ordinary file never pays for the extra seek.
+  std::uint64_t reach = 0;
+  std::uint64_t length = 0;
+  bool length_known = false;
 
   try {
     VisitedOffsets visited;
@@ -223,14 +227,23 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
         return;
       }
       visited.insert(D);
+      const std::uint64_t at = D;
+      const std::uint64_t entries_before = state.entries_read;
       D = patch_directory(stream, D, sink, settings, state);
       if (state.failed) return;
-      if (state.entries_read > entry_budget) {
-        say(sink, settings, "TIFF directories overlap: %llu entries read from a file of %llu bytes\n",
-            static_cast<unsigned long long>(state.entries_read),
-            static_cast<unsigned long long>(length));
-        state.failed = true;
-        return;
+      reach = std::max(reach, at + 2 + kEntryBytes * (state.entries_read - entries_before));
+      if (state.entries_read > kEntryReadFactor * (reach / kEntryBytes)) {
+        if (!length_known) {
+          length = bytes_from(stream, 0);
+          length_known = true;
+        }
+        if (length != kUnknownLength && state.entries_read > kEntryReadFactor * (length / kEntryBytes)) {
+          say(sink, settings, "TIFF directories overlap: %llu entries read from a file of %llu bytes\n",
+              static_cast<unsigned long long>(state.entries_read),
+              static_cast<unsigned long long>(length));
+          state.failed = true;
+          return;
+        }
       }
     }
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,15 @@
 #   help file beside it, so that one addpath() makes the plug-in and its help
 #   usable.
 
+add_custom_target(plugins)
+
+if(KERNELS_ONLY)
+  # No host to build plug-ins for: every add_plugin is left out.
+  function(add_plugin)
+  endfunction()
+  return()
+endif()
+
 if(MEX_HOST STREQUAL "Octave")
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
@@ -35,8 +44,6 @@ elseif(MEX_HOST STREQUAL "MATLAB")
 else()
   message(FATAL_ERROR "MEX_HOST must be Octave or MATLAB, not '${MEX_HOST}'")
 endif()
-
-add_custom_target(plugins)
 
 function(add_plugin)
   cmake_parse_arguments(P "" "NAME;HELP" "SOURCES;LIBS" ${ARGN})

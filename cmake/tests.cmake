@@ -5,7 +5,21 @@
 #   the built plug-ins, the test-only plug-ins (TEST_MEX_DIR) and tests/octave
 #   on the path; it fails on any failed block and on a file without tests.
 
-find_package(GTest REQUIRED)
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  # A cross build finds no GoogleTest for its target; Debian ships the
+  # sources, which are built here with the cross compiler.
+  if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest not found (install libgtest-dev and googletest)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  # Recent GoogleTest sources name their targets GTest::gtest themselves.
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+endif()
 
 set(TEST_MEX_DIR "${CMAKE_BINARY_DIR}/test-mex")
 
@@ -33,6 +47,9 @@ if(SANITIZE)
 endif()
 
 function(add_octave_test file)
+  if(KERNELS_ONLY)
+    return()
+  endif()
   get_filename_component(test_name "${file}" NAME_WE)
   get_filename_component(test_path "${file}" ABSOLUTE)
   set(test_dir "${PROJECT_SOURCE_DIR}/tests/octave")

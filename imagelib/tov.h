@@ -174,8 +174,33 @@ tov_Error* tov_FastMarching_PlaneWave(tov_Image i1, tov_Image i2, tov_Image i3, 
 tov_Error* tov_FastMarching_SphericalWave(tov_Image i1, tov_Image i2, tov_Image i3, tov_Image i4,
                                           tov_Image i5, tov_Image i6, tov_Image i7, tov_Image i8,
                                           tov_Image i9);
+/* Upper envelope: `in` flooded from the top into regions around its
+ * significant peaks.
+ *   in        any real data type (bin8 read as its bytes), 0-D to 4-D; a
+ *             0-D image is one pixel. NaN is refused.
+ *   connectivity  k from 1 to the dimensionality (1 for 0-D): pixels are
+ *             neighbours when no coordinate differs by more than 1 and at
+ *             most k differ (1: 4/6 neighbours; the dimensionality: 8/26).
+ *   max_depth >= 0, +Inf allowed;  max_size >= 0.
+ *   out1..3   null, or images without pixel data, which are given in's
+ *             sizes and forged: out1 in's data type, out2 bin8, out3 uint32.
+ *             A null output is neither computed nor written.
+ * Pixels are taken by decreasing value, equal values by increasing index.
+ * A pixel with no taken neighbour starts a region (peak = its value, size
+ * 1); one touching a single region joins it. Where it touches several, the
+ * region with the highest peak (the first started on a tie) survives, and
+ * each other region is merged into it when its depth, peak minus the
+ * pixel's value, is at most max_depth or its size at most max_size; then
+ * the pixel joins the survivor. Depths are exact for integer data and the
+ * double-precision difference for floating-point data, 0 for equal values
+ * (infinities included).
+ * out1 holds the peak of each pixel's final region, out2 1 where a pixel
+ * equals that peak, out3 the final region's number, 1, 2, ... in the order
+ * the regions started. So out1 >= in; max_depth = Inf leaves one region;
+ * max_depth = 0 with max_size = 0 keeps one region per regional maximum
+ * (a plateau included); larger limits never give more regions. */
 tov_Error* tov_UpperEnvelope(tov_Image in, tov_Image out1, tov_Image out2, tov_Image out3,
-                             int32_t first, double second, int32_t third);
+                             int32_t connectivity, double max_depth, int32_t max_size);
 /* Image-array look-up. `images` holds a table of K >= 1 images of the same
  * sizes as `in`, of any real data types (bin8 included); `values` holds K
  * strictly increasing finite positions for them, with finite differences,

@@ -5,7 +5,7 @@
 # where clang or its fuzzing runtime is missing.
 find_program(FUZZ_CLANGXX NAMES clang++ clang++-14)
 set(fuzz_ok FALSE)
-if(FUZZ_CLANGXX AND NOT SANITIZE)
+if(FUZZ_CLANGXX AND NOT SANITIZE AND NOT KERNELS_ONLY)
   set(probe_dir "${CMAKE_BINARY_DIR}/fuzz/probe")
   file(MAKE_DIRECTORY "${probe_dir}")
   file(WRITE "${probe_dir}/probe.cpp"
@@ -31,6 +31,6 @@ if(fuzz_ok)
   add_custom_target(tiff_walk_fuzz ALL DEPENDS "${fuzz_bin}")
   add_test(NAME tiff_walk_fuzz
     COMMAND sh "${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh" "${fuzz_bin}" "${CMAKE_BINARY_DIR}/fuzz/work" 20)
-elseif(NOT SANITIZE)
+elseif(NOT SANITIZE AND NOT KERNELS_ONLY)
   message(STATUS "clang++ with libFuzzer not found: the TIFF walker fuzz target is not built")
 endif()

@@ -1,0 +1,276 @@
+// Upper envelope: the image flooded from the top, regions kept in a
+// union-find forest over the pixels.
+#include "imagelib/tov/upper_envelope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <type_traits>
+#include <vector>
+
+#include "imagelib/tov/internal.h"
+
+namespace {
+
+constexpr int32_t kMaxNeighbours = 80;  // 3^4 - 1
+static_assert(tov::kEnvelopeMaxDimensionality == 4, "kMaxNeighbours is 3^4 - 1");
+
+// Entry of a pixel in the forest: kUntaken until the flood reaches it, then
+// the index of its parent, or -(region size) for the first pixel of a
+// region (its root). Indices stay below 2^31 - 1, so kUntaken is free.
+constexpr int32_t kUntaken = std::numeric_limits<int32_t>::max();
+
+struct Neighbourhood {
+  int32_t dimensionality = 0;
+  int32_t sizes[tov::kEnvelopeMaxDimensionality] = {};
+  int32_t count = 0;
+  int32_t offset[kMaxNeighbours] = {};
+  int8_t step[kMaxNeighbours][tov::kEnvelopeMaxDimensionality] = {};
+};
+
+// Every step of -1, 0 or 1 per dimension that moves in at least one and at
+// most `connectivity` dimensions. Steps along a dimension of size 1 never
+// land inside and are left out.
+Neighbourhood make_neighbourhood(int32_t dimensionality, const int32_t* sizes, int32_t connectivity) {
+  Neighbourhood nb;
+  nb.dimensionality = dimensionality;
+  int32_t stride[tov::kEnvelopeMaxDimensionality] = {};
+  int32_t total = 1;
+  for (int32_t k = 0; k < dimensionality; ++k) {
+    nb.sizes[k] = sizes[k];
+    stride[k] = k == 0 ? 1 : stride[k - 1] * sizes[k - 1];
+    total *= 3;
+  }
+  for (int32_t code = 0; code < total; ++code) {
+    int8_t step[tov::kEnvelopeMaxDimensionality] = {};
+    int32_t moved = 0, offset = 0;
+    bool inside_possible = true;
+    for (int32_t k = 0, rest = code; k < dimensionality; ++k, rest /= 3) {
+      step[k] = static_cast<int8_t>(rest % 3 - 1);
+      if (step[k] != 0) {
+        ++moved;
+        if (sizes[k] == 1) inside_possible = false;
+      }
+      offset += step[k] * stride[k];
+    }
+    if (moved == 0 || moved > connectivity || !inside_possible) continue;
+    for (int32_t k = 0; k < dimensionality; ++k) nb.step[nb.count][k] = step[k];
+    nb.offset[nb.count++] = offset;
+  }
+  return nb;
+}
+
+// Whether a region whose peak is `peak` is shallow enough to merge where
+// it meets another at `v` (peak >= v). Integer depths are exact; floating
+// point depths are the difference in double precision, and equal values
+// (infinities included) are 0 deep.
+struct DepthLimit {
+  double max_depth;
+  bool unbounded_integer;  // max_depth reaches past every 64-bit difference
+  uint64_t integer_limit;  // floor(max_depth) otherwise
+
+  explicit DepthLimit(double limit)
+      : max_depth(limit),
+        unbounded_integer(limit >= 18446744073709551616.0),
+        integer_limit(limit >= 18446744073709551616.0 ? 0 : static_cast<uint64_t>(limit)) {}
+
+  template <class T>
+  bool shallow(T peak, T v) const {
+    if constexpr (std::is_floating_point_v<T>) {
+      return peak == v || static_cast<double>(peak) - static_cast<double>(v) <= max_depth;
+    } else {
+      // peak >= v, so the modular difference is the true one.
+      const uint64_t depth = static_cast<uint64_t>(peak) - static_cast<uint64_t>(v);
+      return unbounded_integer || depth <= integer_limit;
+    }
+  }
+};
+
+// Flooding order: higher values first, ties by lower index.
+template <class T>
+bool comes_first(const T* in, int32_t a, int32_t b) {
+  return in[a] > in[b] || (in[a] == in[b] && a < b);
+}
+
+int32_t find_root(int32_t* parent, int32_t x) {
+  for (;;) {
+    const int32_t up = parent[x];
+    if (up < 0) return x;
+    const int32_t upper = parent[up];
+    if (upper < 0) return up;
+    parent[x] = upper;  // path halving
+    x = upper;
+  }
+}
+
+template <class T>
+class Flood {
+ public:
+  Flood(const T* in, const Neighbourhood& nb, const DepthLimit& depth, int32_t max_size,
+        int32_t* parent)
+      : in_(in), nb_(nb), depth_(depth), max_size_(max_size), parent_(parent) {}
+
+  void take(int32_t p) {
+    int32_t roots[kMaxNeighbours];
+    int32_t m = 0;
+    int32_t coordinate[tov::kEnvelopeMaxDimensionality] = {};
+    for (int32_t k = 0, rest = p; k < nb_.dimensionality; ++k) {
+      coordinate[k] = rest % nb_.sizes[k];
+      rest /= nb_.sizes[k];
+    }
+    for (int32_t i = 0; i < nb_.count; ++i) {
+      bool inside = true;
+      for (int32_t k = 0; k < nb_.dimensionality; ++k) {
+        const int32_t c = coordinate[k] + nb_.step[i][k];
+        inside = inside && c >= 0 && c < nb_.sizes[k];
+      }
+      if (!inside) continue;
+      const int32_t q = p + nb_.offset[i];
+      if (parent_[q] == kUntaken) continue;
+      const int32_t r = find_root(parent_, q);
+      if (std::find(roots, roots + m, r) == roots + m) roots[m++] = r;
+    }
+    join(p, roots, m);
+  }
+
+ private:
+  // The oldest region survives: it has the highest peak, or started first
+  // among equal peaks, and it keeps its root.
+  void join(int32_t p, const int32_t* roots, int32_t m) {
+    if (m == 0) {
+      parent_[p] = -1;
+      return;
+    }
+    int32_t survivor = roots[0];
+    for (int32_t i = 1; i < m; ++i)
+      if (comes_first(in_, roots[i], survivor)) survivor = roots[i];
+    const T v = in_[p];
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t r = roots[i];
+      if (r == survivor) continue;
+      if (depth_.shallow(in_[r], v) || -parent_[r] <= max_size_) {
+        parent_[survivor] += parent_[r];
+        parent_[r] = survivor;
+      }
+    }
+    parent_[p] = survivor;
+    parent_[survivor] -= 1;
+  }
+
+  const T* in_;
+  const Neighbourhood& nb_;
+  const DepthLimit& depth_;
+  int32_t max_size_;
+  int32_t* parent_;
+};
+
+template <class T>
+void envelope(const T* in, int32_t dimensionality, const int32_t* sizes, int32_t connectivity,
+              double max_depth, int32_t max_size, T* out1, uint8_t* out2, uint32_t* out3) {
+  int32_t n = 1;
+  for (int32_t k = 0; k < dimensionality; ++k) n *= sizes[k];
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::vector<int32_t> parent(static_cast<std::size_t>(n), kUntaken);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [in](int32_t a, int32_t b) { return comes_first(in, a, b); });
+
+  const Neighbourhood nb = make_neighbourhood(dimensionality, sizes, connectivity);
+  const DepthLimit depth(max_depth);
+  Flood<T> flood(in, nb, depth, max_size, parent.data());
+  for (const int32_t p : order) flood.take(p);
+
+  // A pixel's parent was always taken before the pixel, so in flooding
+  // order each parent already points at its final root (or is one).
+  uint32_t label = 0;
+  for (const int32_t p : order) {
+    int32_t root = p;
+    if (parent[p] >= 0) {
+      const int32_t up = parent[p];
+      root = parent[up] < 0 ? up : parent[up];
+      parent[p] = root;
+    }
+    if (out1 != nullptr) out1[p] = in[root];
+    if (out2 != nullptr) out2[p] = in[p] == in[root] ? 1 : 0;
+    if (out3 != nullptr) out3[p] = root == p ? ++label : out3[root];
+  }
+}
+
+template <class T>
+bool first_nan(const T* in, int32_t n, int32_t* where) {
+  if constexpr (std::is_floating_point_v<T>) {
+    for (int32_t i = 0; i < n; ++i)
+      if (std::isnan(in[i])) {
+        *where = i;
+        return true;
+      }
+  }
+  (void)in, (void)n, (void)where;
+  return false;
+}
+
+}  // namespace
+
+namespace tov {
+
+void upper_envelope(int32_t type, const void* in, int32_t dimensionality, const int32_t* sizes,
+                    int32_t connectivity, double max_depth, int32_t max_size, void* out1,
+                    uint8_t* out2, uint32_t* out3) {
+  if (out1 == nullptr && out2 == nullptr && out3 == nullptr) return;
+  visit_real_type(type, [&](auto tag) {
+    using T = decltype(tag);
+    envelope(static_cast<const T*>(in), dimensionality, sizes, connectivity, max_depth, max_size,
+             static_cast<T*>(out1), out2, out3);
+  });
+}
+
+}  // namespace tov
+
+extern "C" tov_Error* tov_UpperEnvelope(tov_Image in, tov_Image out1, tov_Image out2, tov_Image out3,
+                                        int32_t connectivity, double max_depth, int32_t max_size) {
+  const char* op = "tov_UpperEnvelope";
+  return tov::guard(op, [&]() -> tov_Error* {
+    if (tov_Error* e = tov::require_forged(op, in, "input")) return e;
+    if (tov_DataTypeIsComplex(in->type))
+      return tov::fail(op, "the input image is %s; complex values have no order", tov_DataTypeName(in->type));
+    if (!tov::visit_real_type(in->type, [](auto) {}))
+      return tov::fail(op, "the input image has no real data type (code %d)", in->type);
+    if (in->dimensionality > tov::kEnvelopeMaxDimensionality)
+      return tov::fail(op, "the input image is %d-D; images of 0 to %d dimensions are supported",
+                       in->dimensionality, tov::kEnvelopeMaxDimensionality);
+    const tov_Image outs[3] = {out1, out2, out3};
+    for (int32_t i = 0; i < 3; ++i) {
+      if (outs[i] == nullptr) continue;
+      if (outs[i]->forged()) return tov::fail(op, "the output %d image already has pixel data", i + 1);
+      for (int32_t j = 0; j < i; ++j)
+        if (outs[j] == outs[i]) return tov::fail(op, "outputs %d and %d are the same image", j + 1, i + 1);
+    }
+    const int32_t widest = std::max(1, in->dimensionality);
+    if (connectivity < 1 || connectivity > widest)
+      return tov::fail(op, "the connectivity must be from 1 to %d for a %d-D image, not %d", widest,
+                       in->dimensionality, connectivity);
+    if (!(max_depth >= 0))
+      return tov::fail(op, "the depth limit must be at least 0 (Inf allowed), not %g", max_depth);
+    if (max_size < 0) return tov::fail(op, "the size limit must be at least 0, not %d", max_size);
+    int32_t nan_at = -1;
+    tov::visit_real_type(in->type, [&](auto tag) {
+      first_nan(static_cast<const decltype(tag)*>(in->real), in->pixels, &nan_at);
+    });
+    if (nan_at >= 0)
+      return tov::fail(op, "the input image holds NaN (pixel %d, counted from 0), which has no place in the order",
+                       nan_at);
+
+    if (out1 != nullptr)
+      if (tov_Error* e = tov::forge_like(op, in, out1, in->type, "output 1")) return e;
+    if (out2 != nullptr)
+      if (tov_Error* e = tov::forge_like(op, in, out2, tov_DATATYPE_BIN8, "output 2")) return e;
+    if (out3 != nullptr)
+      if (tov_Error* e = tov::forge_like(op, in, out3, tov_DATATYPE_UINT32, "output 3")) return e;
+    tov::upper_envelope(in->type, in->real, in->dimensionality, in->sizes, connectivity, max_depth,
+                        max_size, out1 != nullptr ? out1->real : nullptr,
+                        out2 != nullptr ? static_cast<uint8_t*>(out2->real) : nullptr,
+                        out3 != nullptr ? static_cast<uint32_t*>(out3->real) : nullptr);
+    return nullptr;
+  });
+}

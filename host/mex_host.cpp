@@ -174,7 +174,7 @@ std::string text(const Array* a) {
   std::string raw(n, '\0');
   bool zero = false;
   for (std::size_t k = 0; k < n; ++k) {
-    const unsigned c = narrow ? static_cast<const unsigned char*>(d)[k] : static_cast<const mxChar*>(d)[k];
+    const unsigned c = narrow ? static_cast<const unsigned char*>(d)[k] : static_cast<const uint16_t*>(d)[k];
     raw[k] = static_cast<char>(c);
     zero = zero || c == 0;
   }
@@ -189,8 +189,11 @@ std::string text(const Array* a) {
 double nan() { return mxGetNaN(); }
 
 double value_at(const Array* a, int32_t index) {
+  // Only classes with plain element data are asked for it: the data of a
+  // function handle or an object ends the host.
+  if (!(mxIsNumeric(a) || mxIsLogical(a) || mxIsChar(a)) || mxIsSparse(a) || index < 0) return 0.0;
   const void* d = mxGetData(a);
-  if (d == nullptr || index < 0) return 0.0;
+  if (d == nullptr) return 0.0;
   const std::size_t i = static_cast<std::size_t>(index);
   switch (mxGetClassID(a)) {
     case mxDOUBLE_CLASS: return static_cast<const double*>(d)[i];

@@ -168,12 +168,56 @@ tov_Error* tov_BoundaryArrayGet(tov_BoundaryArray boundary, int32_t index, int32
 const char* tov_BoundaryConditionName(int32_t condition);
 
 /* Operations of the library gateways. */
-tov_Error* tov_FastMarching_PlaneWave(tov_Image i1, tov_Image i2, tov_Image i3, tov_Image i4,
-                                      tov_Image i5, tov_Image i6, tov_Image i7, tov_Image i8,
-                                      tov_Image i9);
-tov_Error* tov_FastMarching_SphericalWave(tov_Image i1, tov_Image i2, tov_Image i3, tov_Image i4,
-                                          tov_Image i5, tov_Image i6, tov_Image i7, tov_Image i8,
-                                          tov_Image i9);
+/* Fast marching: arrival times of a front that starts at seed pixels and
+ * spreads through a mask, on a 2-D or 3-D grid of unit spacing.
+ *   in        sfloat: local speed in pixels per unit of time; a pixel whose
+ *             speed is not a positive finite number is never entered.
+ *   mask      bin8: the front enters only pixels holding exactly 1. Its whole
+ *             outer border must be zero (refused otherwise).
+ *   seed      bin8: non-zero pixels inside the mask start the front, whatever
+ *             their speed; seeds outside the mask are ignored. A seed's time
+ *             is fixed at its start time even where another front would be
+ *             earlier (its neighbours still take the earlier one).
+ *   opt       null, or a real image of any type: when it has non-zero pixels
+ *             inside the mask, the march stops once all of them are accepted
+ *             (or nothing more can be reached); pixels not accepted by then
+ *             count as unreached.
+ *   seedprop  null or sfloat: the value each seed carries. Without it the
+ *             seeds inside the mask carry 1, 2, 3, ... in column-major order
+ *             (more than 2^24 of them is refused).
+ *   timeprop  null or sfloat: each seed's start time (default 0; it must be
+ *             finite at every seed inside the mask).
+ *   out1..3   forged, writable sfloat images of in's sizes, written at every
+ *             pixel: the arrival time (+Inf unreached), the value carried from
+ *             the seed the pixel was reached from (NaN unreached), and the
+ *             straight-line distance in pixels to that seed (NaN unreached).
+ * All images have in's sizes; the outputs share pixels with no other image.
+ * Pixels are accepted in order of (time, pixel index). A time is computed
+ * in double from the stored sfloat times of accepted neighbours and stored
+ * as sfloat; one that rounds to +Inf does not count as an arrival.
+ *
+ * Plane wave: first-order upwind update on the 4 (2-D) or 6 (3-D)
+ * neighbours. With h = 1/speed and a <= b <= c the smallest accepted
+ * neighbour times along each axis (+Inf for none): a + h if that is <= b,
+ * else (a + b + sqrt(2h^2 - (a - b)^2)) / 2 if that is <= c, else the root
+ * (s + sqrt(s^2 - 3(a^2 + b^2 + c^2 - h^2))) / 3, s = a + b + c, of
+ * (T - a)^2 + (T - b)^2 + (T - c)^2 = h^2; each solution is raised, if
+ * rounding left it lower, to the largest time it used. A pixel is reached
+ * from the seed of its smallest accepted neighbour (in the order -x, +x,
+ * -y, +y, -z, +z on a tie), taken when its time last dropped.
+ * Spherical wave: a pixel p next to an accepted q that was reached from
+ * seed s gets T(q) + max(0, |p - s| - |q - s|) / speed(p), the smallest over
+ * its accepted neighbours (the first on a tie), and is reached from s. In
+ * open space at constant speed this is the start time plus the Euclidean
+ * distance to s over the speed; only moving away from s costs time, so
+ * behind an obstacle the time is that of the obstacle's edge, not of the
+ * way round it. */
+tov_Error* tov_FastMarching_PlaneWave(tov_Image in, tov_Image mask, tov_Image seed, tov_Image opt,
+                                      tov_Image seedprop, tov_Image timeprop, tov_Image out1,
+                                      tov_Image out2, tov_Image out3);
+tov_Error* tov_FastMarching_SphericalWave(tov_Image in, tov_Image mask, tov_Image seed, tov_Image opt,
+                                          tov_Image seedprop, tov_Image timeprop, tov_Image out1,
+                                          tov_Image out2, tov_Image out3);
 /* Upper envelope: `in` flooded from the top into regions around its
  * significant peaks.
  *   in        any real data type (bin8 read as its bytes), 0-D to 4-D; a

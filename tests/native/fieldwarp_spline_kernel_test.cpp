@@ -61,7 +61,8 @@ TEST(SplineSolver, EndSlopesAreZero) {
     for (double& x : v) x = u(rng);
     literal::spline_second_derivatives(v.data(), n, m.data());
     EXPECT_NEAR((v[1] - v[0]) - (2 * m[0] + m[1]) / 6, 0.0, 1e-9) << n;
-    EXPECT_NEAR((v[n - 1] - v[n - 2]) + (m[n - 2] + 2 * m[n - 1]) / 6, 0.0, 1e-9) << n;
+    const size_t last = v.size() - 1;
+    EXPECT_NEAR((v[last] - v[last - 1]) + (m[last - 1] + 2 * m[last]) / 6, 0.0, 1e-9) << n;
   }
   const double v[4] = {2, -1, 5, 4};
   double m[4];

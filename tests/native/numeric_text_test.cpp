@@ -32,7 +32,8 @@ double convert_literal(const std::string& s) {
 
 std::string shown(const std::string& s) {
   std::string r;
-  for (unsigned char c : s) {
+  for (char byte : s) {
+    const unsigned char c = static_cast<unsigned char>(byte);
     if (c >= 32 && c < 127) {
       r += static_cast<char>(c);
     } else {

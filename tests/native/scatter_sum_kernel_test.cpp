@@ -164,7 +164,9 @@ TEST_P(ScatterVariant, BitIdenticalToLiteralVersion) {
                                                {17, 31}, {64, 64}, {3, 200}, {7, 7}};
   std::mt19937 rng(77);
   std::uniform_real_distribution<double> u(0, 1);
-  for (auto [M, N] : sizes) {
+  for (auto [rows, columns] : sizes) {
+    // Named copies: a lambda may not capture a structured binding in C++17.
+    const int32_t M = rows, N = columns;
     for (int trial = 0; trial < 20; ++trial) {
       const Image in = make_image(M, N, [&](int32_t, int32_t) { return 2000 * u(rng) - 1000; });
       auto translation = [&](int32_t span) {

@@ -1,0 +1,506 @@
+// Fast marching: tov_FastMarching_PlaneWave and tov_FastMarching_SphericalWave.
+//
+// One march serves both waves. Pixels are accepted strictly in the order of
+// (time, pixel index), so that the result never depends on how the queue
+// breaks ties. Working layout, chosen so that the hot loop reads as few
+// arrays as possible:
+//   out.time      the accepted time, +Inf until accepted; the plane-wave
+//                 solver reads neighbours from it without looking at their
+//                 state, since a pixel not accepted yet reads as +Inf;
+//   out.distance  the trial time until the pixel is accepted, then the
+//                 distance to its seed;
+//   out.value     the seed values at the seeds, copied along at acceptance;
+//   state         one byte per pixel; source, the seed each pixel's time
+//                 came from, one index per pixel.
+// A time is computed in double from the stored float times and rounded once
+// to float; every later step reads the rounded value, so each returned time
+// satisfies its update rule with the returned neighbour times.
+#include "imagelib/tov/fast_marching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "imagelib/tov/internal.h"
+
+namespace tov {
+namespace {
+
+// state: the low two bits say where a pixel is in the march; kTarget marks
+// a target pixel inside the mask.
+constexpr uint8_t kOpen = 0;      // may still be reached (far or trial)
+constexpr uint8_t kAccepted = 1;  // time final
+constexpr uint8_t kClosed = 2;    // outside the mask, or no usable speed
+constexpr uint8_t kSeed = 3;      // start time fixed, not accepted yet
+constexpr uint8_t kPhase = 3;
+constexpr uint8_t kTarget = 4;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The float's order as an unsigned key (no NaN, no -0 reaches here).
+inline uint32_t order_key(float t) {
+  uint32_t u;
+  std::memcpy(&u, &t, sizeof u);
+  return (u & 0x80000000u) != 0 ? ~u : (u | 0x80000000u);
+}
+
+struct Entry {
+  uint32_t key;
+  int32_t pixel;
+};
+
+inline bool before(const Entry& x, const Entry& y) {
+  return x.key < y.key || (x.key == y.key && x.pixel < y.pixel);
+}
+
+// A binary heap of (key, pixel) with stale entries left in place: a pixel
+// whose time drops is pushed again, and the old entry is skipped when it
+// comes out.
+class BinaryHeapQueue {
+ public:
+  void push(uint32_t key, int32_t pixel) {
+    heap_.push_back({key, pixel});
+    std::push_heap(heap_.begin(), heap_.end(), after);
+    peak_ = std::max(peak_, heap_.capacity());
+  }
+  bool pop(Entry& e) {
+    if (heap_.empty()) return false;
+    std::pop_heap(heap_.begin(), heap_.end(), after);
+    e = heap_.back();
+    heap_.pop_back();
+    return true;
+  }
+  std::size_t peak_bytes() const { return peak_ * sizeof(Entry); }
+
+ private:
+  static bool after(const Entry& x, const Entry& y) { return before(y, x); }
+  std::vector<Entry> heap_;
+  std::size_t peak_ = 0;
+};
+
+struct Grid {
+  int32_t d0, d1, d2;
+  int32_t s1, s2;  // strides of dimensions 1 and 2
+};
+
+template <int Dim>
+inline void coordinates(const Grid& g, int32_t p, int64_t c[3]) {
+  c[0] = p % g.d0;
+  const int32_t r = p / g.d0;
+  if (Dim == 2) {
+    c[1] = r;
+    c[2] = 0;
+  } else {
+    c[1] = r % g.d1;
+    c[2] = r / g.d1;
+  }
+}
+
+// Exact in 64 bits: the squares of coordinate differences within a grid of
+// fewer than 2^31 pixels sum to less than 2^62.
+inline double euclidean(const int64_t p[3], const int64_t s[3]) {
+  const int64_t dx = p[0] - s[0], dy = p[1] - s[1], dz = p[2] - s[2];
+  return std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
+}
+
+// The first-order upwind update from the smallest accepted neighbour time
+// along each axis, a <= b (<= c in 3-D), unreached axes +Inf. The max()
+// guards keep rounding from ever giving a time below a neighbour it used.
+inline double plane_time(double a, double b, double h) {
+  double t = a + h;
+  if (t <= b) return t;
+  const double d = a - b;
+  t = (a + b + std::sqrt(2.0 * h * h - d * d)) / 2.0;
+  return t < b ? b : t;
+}
+
+inline double plane_time(double a, double b, double c, double h) {
+  double t = a + h;
+  if (t <= b) return t;
+  const double d = a - b;
+  t = (a + b + std::sqrt(2.0 * h * h - d * d)) / 2.0;
+  if (t < b) t = b;
+  if (t <= c) return t;
+  const double s = a + b + c;
+  const double q = a * a + b * b + c * c - h * h;
+  double disc = s * s - 3.0 * q;
+  if (disc < 0.0) disc = 0.0;
+  t = (s + std::sqrt(disc)) / 3.0;
+  return t < c ? c : t;
+}
+
+template <int Dim, Wave W, class Queue>
+class March {
+ public:
+  March(const Grid& g, const float* speed, uint8_t* state, int32_t* source, const MarchOutput& out,
+        Queue& queue)
+      : g_(g), speed_(speed), state_(state), source_(source), time_(out.time), value_(out.value),
+        trial_(out.distance), queue_(queue) {}
+
+  // Accepts pixels until the queue runs dry or the last target is accepted.
+  int64_t run(int64_t targets) {
+    int64_t accepted = 0;
+    Entry e;
+    while (queue_.pop(e)) {
+      const int32_t p = e.pixel;
+      const uint8_t st = state_[p];
+      if ((st & kPhase) == kAccepted || order_key(trial_[p]) != e.key) continue;  // stale
+      const float t = trial_[p];
+      time_[p] = t;
+      const int32_t s = source_[p];
+      value_[p] = value_[s];
+      int64_t cp[3], cs[3];
+      coordinates<Dim>(g_, p, cp);
+      coordinates<Dim>(g_, s, cs);
+      const double dp = euclidean(cp, cs);
+      trial_[p] = static_cast<float>(dp);
+      state_[p] = static_cast<uint8_t>((st & kTarget) | kAccepted);
+      ++accepted;
+      if ((st & kTarget) != 0 && --targets == 0) break;
+      const int32_t steps[6] = {-1, 1, -g_.s1, g_.s1, -g_.s2, g_.s2};
+      for (int k = 0; k < 2 * Dim; ++k) {
+        const int32_t n = p + steps[k];
+        if ((state_[n] & kPhase) != kOpen) continue;
+        if (W == Wave::plane) {
+          update_plane(n);
+        } else {
+          int64_t cn[3] = {cp[0], cp[1], cp[2]};
+          cn[k >> 1] += (k & 1) != 0 ? 1 : -1;
+          const double dn = euclidean(cn, cs);
+          const double gain = dn - dp > 0.0 ? dn - dp : 0.0;
+          offer(n, static_cast<float>(static_cast<double>(t) + gain / static_cast<double>(speed_[n])), s);
+        }
+      }
+    }
+    return accepted;
+  }
+
+ private:
+  void offer(int32_t n, float t, int32_t s) {
+    if (!(t < trial_[n])) return;  // also refuses a time that rounded to +Inf
+    trial_[n] = t;
+    source_[n] = s;
+    queue_.push(order_key(t), n);
+  }
+
+  // Smallest time along one axis and its pixel, the lower neighbour on a tie.
+  void axis(int32_t n, int32_t step, float& v, int32_t& at) const {
+    const float lo = time_[n - step], hi = time_[n + step];
+    if (hi < lo) {
+      v = hi;
+      at = n + step;
+    } else {
+      v = lo;
+      at = n - step;
+    }
+  }
+
+  void update_plane(int32_t n) {
+    float a, b, c = kInf;
+    int32_t ia, ib, ic = -1;
+    axis(n, 1, a, ia);
+    axis(n, g_.s1, b, ib);
+    if (Dim == 3) axis(n, g_.s2, c, ic);
+    // The smallest neighbour decides the source; an earlier axis wins a tie.
+    int32_t from = ia;
+    float least = a;
+    if (b < least) {
+      least = b;
+      from = ib;
+    }
+    if (Dim == 3 && c < least) from = ic;
+    const double h = 1.0 / static_cast<double>(speed_[n]);
+    double t;
+    if (Dim == 2) {
+      const double lo = a < b ? a : b, hi = a < b ? b : a;
+      t = plane_time(lo, hi, h);
+    } else {
+      float v[3] = {a, b, c};
+      std::sort(v, v + 3);
+      t = plane_time(v[0], v[1], v[2], h);
+    }
+    offer(n, static_cast<float>(t), source_[from]);
+  }
+
+  Grid g_;
+  const float* speed_;
+  uint8_t* state_;
+  int32_t* source_;
+  float* time_;
+  float* value_;
+  float* trial_;
+  Queue& queue_;
+};
+
+// The first border pixel of the mask that is not zero, or -1.
+int32_t border_fault(const Grid& g, int32_t dimensionality, const uint8_t* mask) {
+  const int32_t d0 = g.d0, d1 = g.d1, d2 = g.d2;
+  auto at = [&](int32_t x, int32_t y, int32_t z) { return x + y * g.s1 + z * g.s2; };
+  if (dimensionality == 2) {
+    for (int32_t y = 0; y < d1; ++y)
+      for (int32_t x : {0, d0 - 1})
+        if (mask[at(x, y, 0)] != 0) return at(x, y, 0);
+    for (int32_t x = 0; x < d0; ++x)
+      for (int32_t y : {0, d1 - 1})
+        if (mask[at(x, y, 0)] != 0) return at(x, y, 0);
+    return -1;
+  }
+  for (int32_t z = 0; z < d2; ++z)
+    for (int32_t y = 0; y < d1; ++y)
+      for (int32_t x : {0, d0 - 1})
+        if (mask[at(x, y, z)] != 0) return at(x, y, z);
+  for (int32_t z = 0; z < d2; ++z)
+    for (int32_t x = 0; x < d0; ++x)
+      for (int32_t y : {0, d1 - 1})
+        if (mask[at(x, y, z)] != 0) return at(x, y, z);
+  for (int32_t y = 0; y < d1; ++y)
+    for (int32_t x = 0; x < d0; ++x)
+      for (int32_t z : {0, d2 - 1})
+        if (mask[at(x, y, z)] != 0) return at(x, y, z);
+  return -1;
+}
+
+// Counts and marks the targets inside the mask.
+template <class T>
+int64_t mark_targets(const T* target, const uint8_t* mask, int32_t n, uint8_t* state) {
+  int64_t count = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (mask[i] == 1 && target[i] != T{0}) {
+      state[i] = static_cast<uint8_t>(state[i] | kTarget);
+      ++count;
+    }
+  }
+  return count;
+}
+
+template <class Queue>
+MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) {
+  MarchReport report;
+  const bool three = in.dimensionality == 3;
+  Grid g;
+  g.d0 = in.sizes[0];
+  g.d1 = in.sizes[1];
+  g.d2 = three ? in.sizes[2] : 1;
+  g.s1 = g.d0;
+  g.s2 = g.d0 * g.d1;
+  const int32_t n = g.s2 * g.d2;
+
+  const int32_t fault = border_fault(g, in.dimensionality, in.mask);
+  if (fault >= 0) {
+    report.status = MarchStatus::mask_border;
+    report.pixel = fault;
+    return report;
+  }
+
+  std::vector<uint8_t> state(static_cast<std::size_t>(n));
+  std::vector<int32_t> source(static_cast<std::size_t>(n));
+  Queue queue;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  int64_t seeds = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    out.time[i] = kInf;
+    out.distance[i] = kInf;
+    out.value[i] = nan;
+    uint8_t st = kClosed;
+    if (in.mask[i] == 1) {
+      if (in.seed[i] != 0) {
+        ++seeds;
+        if (in.seed_value == nullptr && seeds > kMaxNumberedSeeds) {
+          report.status = MarchStatus::too_many_seeds;
+          report.seeds = seeds;
+          return report;
+        }
+        float t0 = in.start_time != nullptr ? in.start_time[i] : 0.0f;
+        if (!std::isfinite(t0)) {
+          report.status = MarchStatus::start_time;
+          report.pixel = i;
+          return report;
+        }
+        if (t0 == 0.0f) t0 = 0.0f;  // -0 starts at 0 like +0
+        out.value[i] = in.seed_value != nullptr ? in.seed_value[i] : static_cast<float>(seeds);
+        out.distance[i] = t0;
+        source[static_cast<std::size_t>(i)] = i;
+        queue.push(order_key(t0), i);
+        st = kSeed;
+      } else {
+        const float v = in.speed[i];
+        if (v > 0.0f && v <= std::numeric_limits<float>::max()) st = kOpen;
+      }
+    }
+    state[static_cast<std::size_t>(i)] = st;
+  }
+  report.seeds = seeds;
+
+  int64_t targets = 0;
+  if (in.target != nullptr) {
+    const bool known = visit_real_type(in.target_type, [&](auto zero) {
+      using T = decltype(zero);
+      targets = mark_targets(static_cast<const T*>(in.target), in.mask, n, state.data());
+    });
+    if (!known) {
+      report.status = MarchStatus::target_type;
+      return report;
+    }
+  }
+
+  auto go = [&](auto march) { report.accepted = march.run(targets); };
+  if (wave == Wave::plane) {
+    if (three)
+      go(March<3, Wave::plane, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+    else
+      go(March<2, Wave::plane, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+  } else {
+    if (three)
+      go(March<3, Wave::spherical, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+    else
+      go(March<2, Wave::spherical, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+  }
+
+  for (int32_t i = 0; i < n; ++i) {
+    if ((state[static_cast<std::size_t>(i)] & kPhase) != kAccepted) {
+      out.value[i] = nan;
+      out.distance[i] = nan;
+    }
+  }
+  report.working_bytes = state.size() * sizeof(uint8_t) + source.size() * sizeof(int32_t) + queue.peak_bytes();
+  return report;
+}
+
+}  // namespace
+
+MarchReport march(Wave wave, const MarchInput& in, const MarchOutput& out, MarchQueue queue) {
+  (void)queue;
+  return march_with<BinaryHeapQueue>(wave, in, out);
+}
+
+}  // namespace tov
+
+// ---------------------------------------------------------------------------
+// The library operations: checks of the nine images, then one march.
+
+namespace {
+
+const char* type_name(int32_t code) {
+  const char* name = tov_DataTypeName(code);
+  return name != nullptr ? name : "none";
+}
+
+tov_Error* require_type(const char* op, tov_Image image, const char* role, int32_t type) {
+  if (image->type == type) return nullptr;
+  return tov::fail(op, "the %s image is of type %s; it must be %s", role, type_name(image->type),
+                   type_name(type));
+}
+
+tov_Error* require_shape(const char* op, tov_Image speed, tov_Image image, const char* role) {
+  bool same = image->dimensionality == speed->dimensionality;
+  for (int32_t k = 0; same && k < speed->dimensionality; ++k) same = image->sizes[k] == speed->sizes[k];
+  if (same) return nullptr;
+  char a[400], b[400];
+  tov::format_sizes(*image, a, sizeof a);
+  tov::format_sizes(*speed, b, sizeof b);
+  return tov::fail(op, "the %s image is %s but the speed image is %s", role, a, b);
+}
+
+tov_Error* march_images(const char* op, tov::Wave wave, tov_Image in, tov_Image mask, tov_Image seed,
+                        tov_Image opt, tov_Image seedprop, tov_Image timeprop, tov_Image out1,
+                        tov_Image out2, tov_Image out3) {
+  return tov::guard(op, [&]() -> tov_Error* {
+    if (tov_Error* e = tov::require_forged(op, in, "speed")) return e;
+    if (tov_Error* e = tov::require_forged(op, mask, "mask")) return e;
+    if (tov_Error* e = tov::require_forged(op, seed, "seed")) return e;
+    if (opt != nullptr)
+      if (tov_Error* e = tov::require_forged(op, opt, "target")) return e;
+    if (seedprop != nullptr)
+      if (tov_Error* e = tov::require_forged(op, seedprop, "seed value")) return e;
+    if (timeprop != nullptr)
+      if (tov_Error* e = tov::require_forged(op, timeprop, "start time")) return e;
+    const tov_Image outs[3] = {out1, out2, out3};
+    const char* const out_roles[3] = {"output 1", "output 2", "output 3"};
+    for (int k = 0; k < 3; ++k)
+      if (tov_Error* e = tov::require_writable(op, outs[k], out_roles[k])) return e;
+
+    if (in->dimensionality != 2 && in->dimensionality != 3)
+      return tov::fail(op, "the front marches on 2-D and 3-D images, not on a %d-D speed image", in->dimensionality);
+    struct Role {
+      tov_Image image;
+      const char* name;
+      int32_t type;  // 0: any real type
+    };
+    const Role roles[] = {{in, "speed", tov_DATATYPE_SFLOAT},         {mask, "mask", tov_DATATYPE_BIN8},
+                          {seed, "seed", tov_DATATYPE_BIN8},          {opt, "target", 0},
+                          {seedprop, "seed value", tov_DATATYPE_SFLOAT}, {timeprop, "start time", tov_DATATYPE_SFLOAT},
+                          {out1, "output 1", tov_DATATYPE_SFLOAT},    {out2, "output 2", tov_DATATYPE_SFLOAT},
+                          {out3, "output 3", tov_DATATYPE_SFLOAT}};
+    for (const Role& r : roles) {
+      if (r.image == nullptr) continue;
+      if (r.type != 0) {
+        if (tov_Error* e = require_type(op, r.image, r.name, r.type)) return e;
+      } else if (tov_DataTypeIsComplex(r.image->type) != 0) {
+        return tov::fail(op, "the target image is of type %s; it must be real", type_name(r.image->type));
+      }
+      if (tov_Error* e = require_shape(op, in, r.image, r.name)) return e;
+    }
+    // The march writes the outputs while it reads everything else.
+    for (int k = 0; k < 3; ++k)
+      for (int r = 0; r < 9; ++r)
+        if (r != 6 + k && roles[r].image != nullptr && roles[r].image->real == outs[k]->real)
+          return tov::fail(op, "%s shares its pixels with the %s image", out_roles[k], roles[r].name);
+
+    tov::MarchInput input;
+    input.dimensionality = in->dimensionality;
+    for (int32_t k = 0; k < in->dimensionality; ++k) input.sizes[k] = in->sizes[k];
+    input.speed = static_cast<const float*>(in->real);
+    input.mask = static_cast<const uint8_t*>(mask->real);
+    input.seed = static_cast<const uint8_t*>(seed->real);
+    input.seed_value = seedprop != nullptr ? static_cast<const float*>(seedprop->real) : nullptr;
+    input.start_time = timeprop != nullptr ? static_cast<const float*>(timeprop->real) : nullptr;
+    if (opt != nullptr) {
+      input.target = opt->real;
+      input.target_type = opt->type;
+    }
+    tov::MarchOutput output;
+    output.time = static_cast<float*>(out1->real);
+    output.value = static_cast<float*>(out2->real);
+    output.distance = static_cast<float*>(out3->real);
+
+    const tov::MarchReport r = tov::march(wave, input, output);
+    switch (r.status) {
+      case tov::MarchStatus::done:
+        return nullptr;
+      case tov::MarchStatus::mask_border:
+        return tov::fail(op, "the mask must be zero on the border of the image; pixel %d (counted from 0) is not",
+                         r.pixel);
+      case tov::MarchStatus::start_time:
+        return tov::fail(op, "the start time of the seed at pixel %d (counted from 0) is not finite", r.pixel);
+      case tov::MarchStatus::too_many_seeds:
+        return tov::fail(op,
+                         "more than 2^24 seeds inside the mask, too many to number exactly in sfloat; "
+                         "give each seed its value in seedprop");
+      case tov::MarchStatus::target_type:
+        return tov::fail(op, "the target image is of type %s; it must be real", type_name(opt->type));
+    }
+    return nullptr;
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+tov_Error* tov_FastMarching_PlaneWave(tov_Image in, tov_Image mask, tov_Image seed, tov_Image opt,
+                                      tov_Image seedprop, tov_Image timeprop, tov_Image out1, tov_Image out2,
+                                      tov_Image out3) {
+  return march_images("tov_FastMarching_PlaneWave", tov::Wave::plane, in, mask, seed, opt, seedprop, timeprop,
+                      out1, out2, out3);
+}
+
+tov_Error* tov_FastMarching_SphericalWave(tov_Image in, tov_Image mask, tov_Image seed, tov_Image opt,
+                                          tov_Image seedprop, tov_Image timeprop, tov_Image out1,
+                                          tov_Image out2, tov_Image out3) {
+  return march_images("tov_FastMarching_SphericalWave", tov::Wave::spherical, in, mask, seed, opt, seedprop,
+                      timeprop, out1, out2, out3);
+}
+
+}  // extern "C"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
-#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -166,6 +166,106 @@ class Flood {
   int32_t* parent_;
 };
 
+// ---------------------------------------------------------------- order
+//
+// The flooding order comes from a sort by keys, stable over pixels listed
+// in index order, so that equal values keep increasing indices: a counting
+// sort for 8- and 16-bit data, a least-significant-digit radix sort of
+// 11-bit digits for 32- and 64-bit data. Keys grow as values fall.
+
+// Unsigned key that orders like the value (for floating point: -0 as +0,
+// so that the two zeros tie, as they compare equal).
+template <class T>
+auto rising_key(T v) {
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+    using U = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    constexpr U sign = U{1} << (8 * sizeof(T) - 1);
+    U bits;
+    const T w = v == 0 ? T(0) : v;
+    std::memcpy(&bits, &w, sizeof bits);
+    return static_cast<U>((bits & sign) != 0 ? ~bits : bits | sign);
+  } else if constexpr (std::is_signed_v<T>) {
+    using U = std::make_unsigned_t<T>;
+    constexpr U sign = static_cast<U>(U{1} << (8 * sizeof(T) - 1));
+    return static_cast<U>(static_cast<U>(v) ^ sign);
+  } else {
+    return v;
+  }
+}
+
+template <class T>
+auto falling_key(T v) {
+  using U = decltype(rising_key(v));
+  return static_cast<U>(~rising_key(v));
+}
+
+template <class T>
+void counting_order(const T* in, int32_t n, int32_t* order) {
+  constexpr std::size_t kBuckets = std::size_t{1} << (8 * sizeof(T));
+  std::vector<int32_t> start(kBuckets + 1, 0);
+  for (int32_t i = 0; i < n; ++i) ++start[std::size_t{falling_key(in[i])} + 1];
+  for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+  for (int32_t i = 0; i < n; ++i) order[start[falling_key(in[i])]++] = i;
+}
+
+// Items carry the key and the pixel: for 32-bit keys packed in one word
+// (key high, pixel low), for 64-bit keys side by side.
+struct WideItem {
+  uint64_t key;
+  int32_t pixel;
+};
+inline uint64_t key_of(uint64_t item) { return item >> 32; }
+inline uint64_t key_of(const WideItem& item) { return item.key; }
+
+template <class T>
+void radix_order(const T* in, int32_t n, int32_t* order) {
+  using Key = decltype(falling_key(T{}));
+  using Item = std::conditional_t<sizeof(Key) == 4, uint64_t, WideItem>;
+  constexpr int kDigit = 11;
+  constexpr int kPasses = (8 * static_cast<int>(sizeof(Key)) + kDigit - 1) / kDigit;
+  constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+  const std::size_t count = static_cast<std::size_t>(n);
+  std::vector<Item> items(count), spare(count);
+  std::vector<uint32_t> histogram(kPasses * kBuckets, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    const Key key = falling_key(in[i]);
+    if constexpr (sizeof(Key) == 4)
+      items[static_cast<std::size_t>(i)] = uint64_t{key} << 32 | static_cast<uint32_t>(i);
+    else
+      items[static_cast<std::size_t>(i)] = WideItem{key, i};
+    for (int pass = 0; pass < kPasses; ++pass)
+      ++histogram[static_cast<std::size_t>(pass) * kBuckets + ((uint64_t{key} >> (pass * kDigit)) & (kBuckets - 1))];
+  }
+  for (int pass = 0; pass < kPasses; ++pass) {
+    uint32_t* h = &histogram[static_cast<std::size_t>(pass) * kBuckets];
+    const int shift = pass * kDigit;
+    // A digit that every key shares moves nothing.
+    if (h[(key_of(items[0]) >> shift) & (kBuckets - 1)] == static_cast<uint32_t>(n)) continue;
+    uint32_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const uint32_t c = h[b];
+      h[b] = sum;
+      sum += c;
+    }
+    for (const Item& item : items) spare[h[(key_of(item) >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(spare);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if constexpr (sizeof(Key) == 4)
+      order[i] = static_cast<int32_t>(static_cast<uint32_t>(items[i]));
+    else
+      order[i] = items[i].pixel;
+  }
+}
+
+template <class T>
+void flooding_order(const T* in, int32_t n, int32_t* order) {
+  if constexpr (sizeof(T) <= 2)
+    counting_order(in, n, order);
+  else
+    radix_order(in, n, order);
+}
+
 template <class T>
 void envelope(const T* in, int32_t dimensionality, const int32_t* sizes, int32_t connectivity,
               double max_depth, int32_t max_size, T* out1, uint8_t* out2, uint32_t* out3) {
@@ -173,8 +273,7 @@ void envelope(const T* in, int32_t dimensionality, const int32_t* sizes, int32_t
   for (int32_t k = 0; k < dimensionality; ++k) n *= sizes[k];
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<int32_t> parent(static_cast<std::size_t>(n), kUntaken);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [in](int32_t a, int32_t b) { return comes_first(in, a, b); });
+  flooding_order(in, n, order.data());
 
   const Neighbourhood nb = make_neighbourhood(dimensionality, sizes, connectivity);
   const DepthLimit depth(max_depth);

@@ -46,9 +46,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 
   const host::Array* x = prhs[0];
   const host::Array* mesh = prhs[3];
+  const host::Shape x_shape(x);
   const int32_t K = host::columns(mesh);
-  const int32_t M = host::rows(x);
-  const int32_t N = host::columns(x);
+  const int32_t M = x_shape.rows();
+  const int32_t N = x_shape.columns();
 
   if (!host::is_numeric(x)) host::fail("input x must be a matrix of scalars.");
   if (host::is_complex(x)) host::fail("input x must be a matrix of scalars.");
@@ -72,15 +73,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   host::Array* out = host::create_double_matrix(M, N, false);
   plhs[0] = out;
 
-  bool out_of_memory = false;
-  try {
+  host::run_then_report("not enough memory to map the colours.", [&]() -> const char* {
     colour::unfold_indexed(host::real_data(x), host::real_data(prhs[1]), host::real_data(prhs[2]),
-                           host::real_data(mesh), K, host::real_data(prhs[4]),
-                           host::real_data(prhs[5]), host::real_data(prhs[6]),
-                           host::real_data(prhs[7]), count, host::real_data(out));
-  } catch (const std::bad_alloc&) {
-    out_of_memory = true;
-  }
-  // Raised only once the kernel's scratch has been released.
-  if (out_of_memory) host::fail("not enough memory to map the colours.");
+                           host::real_data(mesh), K, host::real_data(prhs[4]), host::real_data(prhs[5]),
+                           host::real_data(prhs[6]), host::real_data(prhs[7]), count, host::real_data(out));
+    return nullptr;
+  });
 }

@@ -27,9 +27,11 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const host::Array* knots = prhs[1];
   const host::Array* dim = prhs[2];
   if (host::class_id(in) != mxDOUBLE_CLASS) host::fail("Image of unexpected data type.");
-  if (host::dimension_count(in) != 2) host::fail("Input image must be 2d");
+  const host::Shape in_shape(in);
+  if (in_shape.dimension_count() != 2) host::fail("Input image must be 2d");
   if (host::class_id(knots) != mxDOUBLE_CLASS) host::fail("Knots matrix needs to be doubles.");
-  if (host::dimension_count(knots) != 2) host::fail("Knots matrix must be 2d");
+  const host::Shape knots_shape(knots);
+  if (knots_shape.dimension_count() != 2) host::fail("Knots matrix must be 2d");
   if (host::element_count(dim) != 1) host::fail("dim must be a scalar.");
   if (host::class_id(dim) != mxDOUBLE_CLASS) host::fail("dim needs to be of type double.");
   // Sparse arrays pass the class checks, but their data is not a full grid.
@@ -40,17 +42,17 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const double* in_im =
       host::is_complex(in)
           ? host::imag_data(in)
-          : static_cast<const double*>(scratch(static_cast<std::size_t>(host::element_count(in)) * sizeof(double), true));
+          : static_cast<const double*>(scratch(static_cast<std::size_t>(in_shape.element_count()) * sizeof(double), true));
   const double* knot_data = host::real_data(knots);
   const double dim_value = host::real_data(dim)[0];
   // Truncation toward zero is only defined for values inside the int32
   // range, and only -1, 0 and 1 name a mode (NaN fails this test too). It is
   // checked before any length is read, as the mode decides which are needed.
   if (!(dim_value > -2.0 && dim_value < 2.0)) host::fail("dim must be -1, 0 or 1.");
-  const int32_t M0 = host::length(in, 0);
-  const int32_t M1 = host::length(in, 1);
-  const int32_t knot_rows = host::length(knots, 0);
-  const int32_t knot_columns = host::length(knots, 1);
+  const int32_t M0 = in_shape.length(0);
+  const int32_t M1 = in_shape.length(1);
+  const int32_t knot_rows = knots_shape.length(0);
+  const int32_t knot_columns = knots_shape.length(1);
 
   const int32_t d = static_cast<int32_t>(dim_value);
 

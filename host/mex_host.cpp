@@ -89,30 +89,25 @@ bool is_cell(const Array* a) { return mxIsCell(a); }
 bool is_char(const Array* a) { return mxIsChar(a); }
 bool is_empty(const Array* a) { return mxIsEmpty(a); }
 
-int32_t dimension_count(const Array* a) {
+Shape::Shape(const Array* a) {
   require_32bit(a);
-  return static_cast<int32_t>(mxGetNumberOfDimensions(a));
+  count_ = static_cast<int32_t>(mxGetNumberOfDimensions(a));
+  lengths_ = mxGetDimensions(a);
+  columns_ = static_cast<int32_t>(mxGetN(a));
+  elements_ = static_cast<int32_t>(mxGetNumberOfElements(a));
 }
 
-int32_t length(const Array* a, int32_t dimension) {
-  require_32bit(a);
+int32_t Shape::length(int32_t dimension) const {
   if (dimension < 0) return 0;
-  const mwSize n = mxGetNumberOfDimensions(a);
-  if (static_cast<mwSize>(dimension) >= n) return 1;
-  return static_cast<int32_t>(mxGetDimensions(a)[dimension]);
+  if (dimension >= count_) return 1;
+  return static_cast<int32_t>(lengths_[dimension]);
 }
 
-int32_t rows(const Array* a) { return length(a, 0); }
-
-int32_t columns(const Array* a) {
-  require_32bit(a);
-  return static_cast<int32_t>(mxGetN(a));
-}
-
-int32_t element_count(const Array* a) {
-  require_32bit(a);
-  return static_cast<int32_t>(mxGetNumberOfElements(a));
-}
+int32_t dimension_count(const Array* a) { return Shape(a).dimension_count(); }
+int32_t length(const Array* a, int32_t dimension) { return Shape(a).length(dimension); }
+int32_t rows(const Array* a) { return Shape(a).rows(); }
+int32_t columns(const Array* a) { return Shape(a).columns(); }
+int32_t element_count(const Array* a) { return Shape(a).element_count(); }
 
 bool element_count_fits(const Array* a, int32_t* count) {
   // The total alone decides here; asking for the dimension vector would make
@@ -128,9 +123,11 @@ const char* too_large_message() { return kTooLarge; }
 std::size_t element_size(const Array* a) { return mxGetElementSize(a); }
 
 Array* create_numeric_like(const Array* shape, ClassId cls, bool complex) {
-  require_32bit(shape);
-  return mxCreateNumericArray(mxGetNumberOfDimensions(shape), mxGetDimensions(shape), cls,
-                              complexity(complex));
+  return create_numeric_like(Shape(shape), cls, complex);
+}
+
+Array* create_numeric_like(const Shape& shape, ClassId cls, bool complex) {
+  return mxCreateNumericArray(static_cast<mwSize>(shape.count_), shape.lengths_, cls, complexity(complex));
 }
 
 Array* create_numeric(int32_t count, const int32_t* lengths, ClassId cls, bool complex) {

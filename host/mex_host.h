@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "mex.h"
@@ -34,7 +35,25 @@ bool is_cell(const Array* a);
 bool is_char(const Array* a);
 bool is_empty(const Array* a);
 
-// Lengths, all checked to fit 32 bits (see above).
+// An array's shape, checked once to fit 32 bits (the call ends otherwise)
+// and then read without another scan of the host's lengths. Valid while the
+// array lives; a gateway makes one per argument it measures.
+class Shape {
+ public:
+  explicit Shape(const Array* a);
+  int32_t dimension_count() const { return count_; }  // never below 2
+  int32_t length(int32_t dimension) const;             // 0-based; 1 past the last dimension
+  int32_t rows() const { return length(0); }
+  int32_t columns() const { return columns_; }         // product of all lengths after the first
+  int32_t element_count() const { return elements_; }
+
+ private:
+  friend Array* create_numeric_like(const Shape& shape, ClassId cls, bool complex);
+  const mwSize* lengths_;
+  int32_t count_, columns_, elements_;
+};
+
+// The same one at a time, for a single question about an array.
 int32_t dimension_count(const Array* a);              // never below 2
 int32_t length(const Array* a, int32_t dimension);   // 0-based; 1 past the last dimension
 int32_t rows(const Array* a);                          // length along dimension 0
@@ -50,6 +69,7 @@ std::size_t element_size(const Array* a);              // bytes per element of t
 // Creation. New arrays are zero-filled by the host.
 // A new array with the dimension vector of `shape`, unchanged.
 Array* create_numeric_like(const Array* shape, ClassId cls, bool complex);
+Array* create_numeric_like(const Shape& shape, ClassId cls, bool complex);
 Array* create_numeric(int32_t dimension_count, const int32_t* lengths, ClassId cls, bool complex);
 Array* create_double_matrix(int32_t rows, int32_t columns, bool complex);
 
@@ -81,6 +101,21 @@ void* imag_bytes(const Array* a);
 Array* create_cell(int32_t rows, int32_t columns);
 void set_cell(Array* cell_array, int32_t index, Array* value);  // the cell array owns value
 Array* create_string(const char* text);                         // a 1-by-n char row
+
+// Runs `work`, which owns memory of its own and returns null or a message
+// to end the call with. An exhausted heap inside it counts as
+// `out_of_memory`. The call is ended only after `work` has returned, so
+// that everything it owned has been released first.
+template <class Work>
+void run_then_report(const char* out_of_memory, Work work) {
+  const char* problem = nullptr;
+  try {
+    problem = work();
+  } catch (const std::bad_alloc&) {
+    problem = out_of_memory;
+  }
+  if (problem != nullptr) fail(problem);
+}
 
 // Host memory, reclaimed by the host when the call ends; never freed here.
 void* allocate(std::size_t bytes);

@@ -19,6 +19,11 @@ struct TextBuffer {
   char* bytes = nullptr;
   std::size_t size = 0;
 
+  TextBuffer() = default;
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() { std::free(bytes); }
+
   // False when the memory could not be had; the old buffer is released
   // either way, so nothing is left to free but what `bytes` holds.
   bool reserve(std::size_t need) {
@@ -69,11 +74,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   double* values = host::real_data(out);
 
   const locale_t classic = text::classic_locale();
-  TextBuffer buffer;
-  if (classic == static_cast<locale_t>(nullptr) || !buffer.reserve(100)) host::fail(kNoMemory);
   const double nan = host::nan();
-
-  const char* problem = convert_cells(in, count, nan, classic, buffer, values);
-  std::free(buffer.bytes);
-  if (problem != nullptr) host::fail(problem);
+  host::run_then_report(kNoMemory, [&]() -> const char* {
+    TextBuffer buffer;  // released when this returns, before any message is raised
+    if (classic == static_cast<locale_t>(nullptr) || !buffer.reserve(100)) return kNoMemory;
+    return convert_cells(in, count, nan, classic, buffer, values);
+  });
 }

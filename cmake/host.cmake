@@ -39,8 +39,17 @@ elseif(MEX_HOST STREQUAL "MATLAB")
   find_package(Matlab REQUIRED COMPONENTS MX_LIBRARY)
   add_library(mex_host_api INTERFACE)
   target_include_directories(mex_host_api INTERFACE ${Matlab_INCLUDE_DIRS})
-  # The plug-ins use the 32-bit dimension interface of the host.
-  target_compile_definitions(mex_host_api INTERFACE MX_COMPAT_32 MATLAB_DEFAULT_RELEASE=R2017b)
+  # Every definition the host's headers depend on lives here, so that host/,
+  # the bridge and the plug-ins see one and the same interface: the 32-bit
+  # dimension interface, separate complex storage, a MEX file.
+  target_compile_definitions(mex_host_api INTERFACE MX_COMPAT_32 MATLAB_DEFAULT_RELEASE=R2017b MATLAB_MEX_FILE)
+  target_link_libraries(mex_host_api INTERFACE ${Matlab_MEX_LIBRARY} ${Matlab_MX_LIBRARY})
+  # MATLAB loads plug-ins into a process that brings its own, often older,
+  # C++ runtime; linking ours statically avoids "GLIBCXX_... not found".
+  if(NOT MSVC AND NOT APPLE)
+    set(STATIC_CXX_RUNTIME -static-libstdc++ -static-libgcc)
+    target_link_options(mex_host_api INTERFACE ${STATIC_CXX_RUNTIME})
+  endif()
 else()
   message(FATAL_ERROR "MEX_HOST must be Octave or MATLAB, not '${MEX_HOST}'")
 endif()

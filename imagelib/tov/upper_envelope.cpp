@@ -28,6 +28,10 @@ struct Neighbourhood {
   int32_t count = 0;
   int32_t offset[kMaxNeighbours] = {};
   int8_t step[kMaxNeighbours][tov::kEnvelopeMaxDimensionality] = {};
+  // The neighbours' lines along dimension 0 (offsets of their middle
+  // pixels, the pixel's own line included): what to fetch ahead.
+  int32_t line_count = 0;
+  int32_t line[kMaxNeighbours / 2 + 1] = {};
 };
 
 // Every step of -1, 0 or 1 per dimension that moves in at least one and at
@@ -58,8 +62,49 @@ Neighbourhood make_neighbourhood(int32_t dimensionality, const int32_t* sizes, i
     if (moved == 0 || moved > connectivity || !inside_possible) continue;
     for (int32_t k = 0; k < dimensionality; ++k) nb.step[nb.count][k] = step[k];
     nb.offset[nb.count++] = offset;
+    const int32_t middle = offset - step[0];
+    if (std::find(nb.line, nb.line + nb.line_count, middle) == nb.line + nb.line_count)
+      nb.line[nb.line_count++] = middle;
   }
+  if (std::find(nb.line, nb.line + nb.line_count, 0) == nb.line + nb.line_count) nb.line[nb.line_count++] = 0;
   return nb;
+}
+
+// Entries of the flooding order: the pixel index, and this bit for a pixel
+// on the border of the image, whose neighbours need a bounds check.
+constexpr uint32_t kBorder = 0x80000000u;
+constexpr uint32_t kPixel = 0x7fffffffu;
+
+// Calls f(pixel, flag) for every pixel in index order, flag kBorder for
+// pixels that have a neighbour step leading outside the image (a first or
+// last coordinate along a dimension longer than 1), else 0.
+template <class F>
+void scan_pixels(const Neighbourhood& nb, F&& f) {
+  const int32_t d = nb.dimensionality;
+  if (d == 0) {
+    f(0, 0u);
+    return;
+  }
+  const int32_t length = nb.sizes[0];
+  int32_t lines = 1;
+  for (int32_t k = 1; k < d; ++k) lines *= nb.sizes[k];
+  int32_t c[tov::kEnvelopeMaxDimensionality] = {};
+  int32_t p = 0;
+  for (int32_t l = 0; l < lines; ++l) {
+    bool edge = false;
+    for (int32_t k = 1; k < d; ++k) edge = edge || (nb.sizes[k] > 1 && (c[k] == 0 || c[k] == nb.sizes[k] - 1));
+    if (edge || length <= 2) {
+      for (int32_t i = 0; i < length; ++i) f(p++, length > 1 || edge ? kBorder : 0u);
+    } else {
+      f(p++, kBorder);
+      for (int32_t i = 1; i < length - 1; ++i) f(p++, 0u);
+      f(p++, kBorder);
+    }
+    for (int32_t k = 1; k < d; ++k) {
+      if (++c[k] < nb.sizes[k]) break;
+      c[k] = 0;
+    }
+  }
 }
 
 // Whether a region whose peak is `peak` is shallow enough to merge where
@@ -109,10 +154,39 @@ template <class T>
 class Flood {
  public:
   Flood(const T* in, const Neighbourhood& nb, const DepthLimit& depth, int32_t max_size,
-        int32_t* parent)
-      : in_(in), nb_(nb), depth_(depth), max_size_(max_size), parent_(parent) {}
+        int32_t* parent, std::vector<int32_t>& starts)
+      : in_(in), nb_(nb), depth_(depth), max_size_(max_size), parent_(parent), starts_(starts) {}
 
-  void take(int32_t p) {
+  void run(const uint32_t* order, int32_t n) {
+    // The order jumps about the image: fetch the neighbourhood of a pixel
+    // some steps ahead (interior pixels only, whose lines all lie inside).
+    constexpr int32_t kAhead = 12;
+    for (int32_t j = 0; j < n; ++j) {
+      if (j + kAhead < n && (order[j + kAhead] & kBorder) == 0) {
+        const int32_t ahead = static_cast<int32_t>(order[j + kAhead]);
+        for (int32_t i = 0; i < nb_.line_count; ++i) __builtin_prefetch(parent_ + ahead + nb_.line[i], 1);
+      }
+      const uint32_t entry = order[j];
+      if ((entry & kBorder) == 0)
+        take_inside(static_cast<int32_t>(entry));
+      else
+        take_border(static_cast<int32_t>(entry & kPixel));
+    }
+  }
+
+ private:
+  void take_inside(int32_t p) {
+    int32_t roots[kMaxNeighbours];
+    int32_t m = 0;
+    for (int32_t i = 0; i < nb_.count; ++i) {
+      const int32_t q = p + nb_.offset[i];
+      if (parent_[q] == kUntaken) continue;
+      add(roots, m, find_root(parent_, q));
+    }
+    join(p, roots, m);
+  }
+
+  void take_border(int32_t p) {
     int32_t roots[kMaxNeighbours];
     int32_t m = 0;
     int32_t coordinate[tov::kEnvelopeMaxDimensionality] = {};
@@ -129,30 +203,37 @@ class Flood {
       if (!inside) continue;
       const int32_t q = p + nb_.offset[i];
       if (parent_[q] == kUntaken) continue;
-      const int32_t r = find_root(parent_, q);
-      if (std::find(roots, roots + m, r) == roots + m) roots[m++] = r;
+      add(roots, m, find_root(parent_, q));
     }
     join(p, roots, m);
   }
 
- private:
+  static void add(int32_t* roots, int32_t& m, int32_t r) {
+    for (int32_t i = 0; i < m; ++i)
+      if (roots[i] == r) return;
+    roots[m++] = r;
+  }
+
   // The oldest region survives: it has the highest peak, or started first
   // among equal peaks, and it keeps its root.
   void join(int32_t p, const int32_t* roots, int32_t m) {
     if (m == 0) {
       parent_[p] = -1;
+      starts_.push_back(p);
       return;
     }
     int32_t survivor = roots[0];
-    for (int32_t i = 1; i < m; ++i)
-      if (comes_first(in_, roots[i], survivor)) survivor = roots[i];
-    const T v = in_[p];
-    for (int32_t i = 0; i < m; ++i) {
-      const int32_t r = roots[i];
-      if (r == survivor) continue;
-      if (depth_.shallow(in_[r], v) || -parent_[r] <= max_size_) {
-        parent_[survivor] += parent_[r];
-        parent_[r] = survivor;
+    if (m > 1) {
+      for (int32_t i = 1; i < m; ++i)
+        if (comes_first(in_, roots[i], survivor)) survivor = roots[i];
+      const T v = in_[p];
+      for (int32_t i = 0; i < m; ++i) {
+        const int32_t r = roots[i];
+        if (r == survivor) continue;
+        if (depth_.shallow(in_[r], v) || -parent_[r] <= max_size_) {
+          parent_[survivor] += parent_[r];
+          parent_[r] = survivor;
+        }
       }
     }
     parent_[p] = survivor;
@@ -164,6 +245,7 @@ class Flood {
   const DepthLimit& depth_;
   int32_t max_size_;
   int32_t* parent_;
+  std::vector<int32_t>& starts_;
 };
 
 // ---------------------------------------------------------------- order
@@ -200,25 +282,27 @@ auto falling_key(T v) {
 }
 
 template <class T>
-void counting_order(const T* in, int32_t n, int32_t* order) {
+void counting_order(const T* in, int32_t n, const Neighbourhood& nb, uint32_t* order) {
   constexpr std::size_t kBuckets = std::size_t{1} << (8 * sizeof(T));
   std::vector<int32_t> start(kBuckets + 1, 0);
   for (int32_t i = 0; i < n; ++i) ++start[std::size_t{falling_key(in[i])} + 1];
   for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-  for (int32_t i = 0; i < n; ++i) order[start[falling_key(in[i])]++] = i;
+  scan_pixels(nb, [&](int32_t i, uint32_t flag) {
+    order[start[falling_key(in[i])]++] = static_cast<uint32_t>(i) | flag;
+  });
 }
 
 // Items carry the key and the pixel: for 32-bit keys packed in one word
 // (key high, pixel low), for 64-bit keys side by side.
 struct WideItem {
   uint64_t key;
-  int32_t pixel;
+  uint32_t entry;
 };
 inline uint64_t key_of(uint64_t item) { return item >> 32; }
 inline uint64_t key_of(const WideItem& item) { return item.key; }
 
 template <class T>
-void radix_order(const T* in, int32_t n, int32_t* order) {
+void radix_order(const T* in, int32_t n, const Neighbourhood& nb, uint32_t* order) {
   using Key = decltype(falling_key(T{}));
   using Item = std::conditional_t<sizeof(Key) == 4, uint64_t, WideItem>;
   constexpr int kDigit = 11;
@@ -227,15 +311,16 @@ void radix_order(const T* in, int32_t n, int32_t* order) {
   const std::size_t count = static_cast<std::size_t>(n);
   std::vector<Item> items(count), spare(count);
   std::vector<uint32_t> histogram(kPasses * kBuckets, 0);
-  for (int32_t i = 0; i < n; ++i) {
+  scan_pixels(nb, [&](int32_t i, uint32_t flag) {
     const Key key = falling_key(in[i]);
+    const uint32_t entry = static_cast<uint32_t>(i) | flag;
     if constexpr (sizeof(Key) == 4)
-      items[static_cast<std::size_t>(i)] = uint64_t{key} << 32 | static_cast<uint32_t>(i);
+      items[static_cast<std::size_t>(i)] = uint64_t{key} << 32 | entry;
     else
-      items[static_cast<std::size_t>(i)] = WideItem{key, i};
+      items[static_cast<std::size_t>(i)] = WideItem{key, entry};
     for (int pass = 0; pass < kPasses; ++pass)
       ++histogram[static_cast<std::size_t>(pass) * kBuckets + ((uint64_t{key} >> (pass * kDigit)) & (kBuckets - 1))];
-  }
+  });
   for (int pass = 0; pass < kPasses; ++pass) {
     uint32_t* h = &histogram[static_cast<std::size_t>(pass) * kBuckets];
     const int shift = pass * kDigit;
@@ -252,18 +337,18 @@ void radix_order(const T* in, int32_t n, int32_t* order) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     if constexpr (sizeof(Key) == 4)
-      order[i] = static_cast<int32_t>(static_cast<uint32_t>(items[i]));
+      order[i] = static_cast<uint32_t>(items[i]);
     else
-      order[i] = items[i].pixel;
+      order[i] = items[i].entry;
   }
 }
 
 template <class T>
-void flooding_order(const T* in, int32_t n, int32_t* order) {
+void flooding_order(const T* in, int32_t n, const Neighbourhood& nb, uint32_t* order) {
   if constexpr (sizeof(T) <= 2)
-    counting_order(in, n, order);
+    counting_order(in, n, nb, order);
   else
-    radix_order(in, n, order);
+    radix_order(in, n, nb, order);
 }
 
 template <class T>
@@ -271,28 +356,30 @@ void envelope(const T* in, int32_t dimensionality, const int32_t* sizes, int32_t
               double max_depth, int32_t max_size, T* out1, uint8_t* out2, uint32_t* out3) {
   int32_t n = 1;
   for (int32_t k = 0; k < dimensionality; ++k) n *= sizes[k];
-  std::vector<int32_t> order(static_cast<std::size_t>(n));
-  std::vector<int32_t> parent(static_cast<std::size_t>(n), kUntaken);
-  flooding_order(in, n, order.data());
-
   const Neighbourhood nb = make_neighbourhood(dimensionality, sizes, connectivity);
-  const DepthLimit depth(max_depth);
-  Flood<T> flood(in, nb, depth, max_size, parent.data());
-  for (const int32_t p : order) flood.take(p);
+  std::vector<int32_t> parent(static_cast<std::size_t>(n), kUntaken);
+  std::vector<int32_t> starts;
+  {
+    std::vector<uint32_t> order(static_cast<std::size_t>(n));
+    flooding_order(in, n, nb, order.data());
+    const DepthLimit depth(max_depth);
+    Flood<T> flood(in, nb, depth, max_size, parent.data(), starts);
+    flood.run(order.data(), n);
+  }
 
-  // A pixel's parent was always taken before the pixel, so in flooding
-  // order each parent already points at its final root (or is one).
-  uint32_t label = 0;
-  for (const int32_t p : order) {
-    int32_t root = p;
-    if (parent[p] >= 0) {
-      const int32_t up = parent[p];
-      root = parent[up] < 0 ? up : parent[up];
-      parent[p] = root;
-    }
+  // Final regions are numbered in the order they started; each pixel then
+  // copies from its root, in index order.
+  if (out3 != nullptr) {
+    uint32_t label = 0;
+    for (const int32_t r : starts)
+      if (parent[static_cast<std::size_t>(r)] < 0) out3[r] = ++label;
+  }
+  int32_t* const forest = parent.data();
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t root = find_root(forest, p);
     if (out1 != nullptr) out1[p] = in[root];
     if (out2 != nullptr) out2[p] = in[p] == in[root] ? 1 : 0;
-    if (out3 != nullptr) out3[p] = root == p ? ++label : out3[root];
+    if (out3 != nullptr && root != p) out3[p] = out3[root];
   }
 }
 

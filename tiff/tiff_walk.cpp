@@ -1,4 +1,5 @@
 #include "tiff/tiff_walk.h"
+#include "tiff/visited_offsets.h"
 
 #include <sys/types.h>
 
@@ -63,58 +64,12 @@ struct FreeBlock {
   void operator()(unsigned char* p) const { std::free(p); }
 };
 
-// Directory offsets already walked. The latest few sit unsorted in a small
-// inline buffer, so that the usual chain of one to a few directories costs
-// no allocation; full buffers are sorted into runs whose sizes are distinct
-// multiples of the buffer size by powers of two, merged like the digits of a
-// binary counter. Insertion costs O(log n) amortised and a look-up O(log^2 n)
-// whatever order a crafted chain chooses, and memory stays near 4 bytes per
-// offset.
-class VisitedOffsets {
- public:
-  bool contains(std::uint32_t offset) const {
-    if (std::find(recent_, recent_ + recent_count_, offset) != recent_ + recent_count_) return true;
-    for (const auto& run : runs_)
-      if (std::binary_search(run.begin(), run.end(), offset)) return true;
-    return false;
-  }
-
-  void insert(std::uint32_t offset) {
-    ++size_;
-    recent_[recent_count_++] = offset;
-    if (recent_count_ < kRecent) return;
-    std::vector<std::uint32_t> carry(recent_, recent_ + kRecent);
-    recent_count_ = 0;
-    std::sort(carry.begin(), carry.end());
-    for (auto& run : runs_) {
-      if (run.empty()) {
-        run.swap(carry);
-        return;
-      }
-      std::vector<std::uint32_t> merged(run.size() + carry.size());
-      std::merge(run.begin(), run.end(), carry.begin(), carry.end(), merged.begin());
-      std::vector<std::uint32_t>().swap(run);
-      carry.swap(merged);
-    }
-    runs_.push_back(std::move(carry));
-  }
-
-  std::size_t size() const { return size_; }
-
- private:
-  static constexpr std::size_t kRecent = 64;
-  std::uint32_t recent_[kRecent];
-  std::size_t recent_count_ = 0;
-  std::vector<std::vector<std::uint32_t>> runs_;
-  std::size_t size_ = 0;
-};
-
 }  // namespace
 
 std::uint32_t patch_directory(std::FILE* stream, std::uint32_t position, const MessageSink& sink,
                               const Settings& settings, FileState& state) {
   const std::uint64_t D = position;
-  const bool big = state.swap_bytes;
+  const bool big = state.big_endian;
   // Measured first, because it moves the stream; the seek below puts it back.
   const std::uint64_t held = bytes_from(stream, D + 2);
 
@@ -188,14 +143,14 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
     return;
   }
   if (header[0] == 'M' && header[1] == 'M') {
-    state.swap_bytes = true;
+    state.big_endian = true;
   } else if (!(header[0] == 'I' && header[1] == 'I')) {
     const unsigned magic = get16(header, false);
     say(sink, settings, "Not a TIFF file, bad magic number %u (%#x)\n", magic, magic);
     state.failed = true;
     return;
   }
-  const unsigned version = get16(header + 2, state.swap_bytes);
+  const unsigned version = get16(header + 2, state.big_endian);
   if (version != 42) {
     say(sink, settings, "Not a TIFF file, bad version number %u (%#x)\n", version, version);
     state.failed = true;
@@ -212,7 +167,7 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
 
   try {
     VisitedOffsets visited;
-    std::uint32_t D = get32(header + 4, state.swap_bytes);
+    std::uint32_t D = get32(header + 4, state.big_endian);
     while (D != 0) {
       if (visited.contains(D)) {
         say(sink, settings, "TIFF directory chain loops back to the directory at offset %#lx\n",

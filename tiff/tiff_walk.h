@@ -32,11 +32,10 @@ struct MessageSink {
 
 struct Settings {
   bool verbose = false;
-  bool quiet = false;  // the walker itself never looks at it; quiet callers clear verbose
 };
 
 struct FileState {
-  bool swap_bytes = false;         // the file is big-endian ("MM")
+  bool big_endian = false;         // the file is big-endian ("MM")
   bool fixed = false;              // at least one value field was rewritten
   bool failed = false;             // an error ended the walk
   std::uint64_t entries_read = 0;  // entries read so far, all directories together
@@ -55,7 +54,7 @@ constexpr std::uint32_t kMaxDirectories = 1u << 20;
 constexpr std::uint64_t kEntryReadFactor = 4;
 
 // Reads the 8-byte header and follows the directory chain from the first
-// directory, calling patch_directory on each. Sets state.swap_bytes from the
+// directory, calling patch_directory on each. Sets state.big_endian from the
 // byte order mark, state.fixed after a successful rewrite and state.failed on
 // any error, including a chain that comes back to a directory it already
 // handled, runs past kMaxDirectories, or reads more than
@@ -69,7 +68,7 @@ void walk_tiff_file(std::FILE* stream, const MessageSink& sink, const Settings& 
 // fields. Returns the next directory's position, or 0 at the end of the chain
 // and on any failure (then state.failed is set). A directory cut short by the
 // end of the file is handled as far as whole entries were read; that is not
-// a failure, and the chain ends there. Uses state.swap_bytes for the byte
+// a failure, and the chain ends there. Uses state.big_endian for the byte
 // order and adds the entries it read to state.entries_read. The entry block is taken from the heap, never larger than what the
 // stream holds after the count, and released before returning.
 std::uint32_t patch_directory(std::FILE* stream, std::uint32_t position, const MessageSink& sink,

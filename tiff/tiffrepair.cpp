@@ -14,13 +14,13 @@ void print_detail(void*, const char* text) { host::print("%s", text); }
 // An option argument: "-" followed by letters; q or Q silences everything,
 // v or V asks for detail messages, anything else is ignored. Silence, once
 // asked for, wins over detail for the rest of the call.
-void apply_option(const std::string& option, tiff::Settings& settings) {
+void apply_option(const std::string& option, tiff::Settings& settings, bool& quiet) {
   for (std::size_t k = 1; k < option.size(); ++k) {
     const char c = option[k];
-    if (c == 'q' || c == 'Q') settings.quiet = true;
+    if (c == 'q' || c == 'Q') quiet = true;
     if (c == 'v' || c == 'V') settings.verbose = true;
   }
-  if (settings.quiet) settings.verbose = false;
+  if (quiet) settings.verbose = false;
 }
 
 // "2x3", "1x0x2": the lengths of a character array, as a size is written.
@@ -74,6 +74,7 @@ std::string why_not_one_row(const host::Array* arg, int argument) {
 
 extern "C" void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[]) {
   tiff::Settings settings;  // fresh for every call
+  bool quiet = false;       // the gateway's own: the walker never prints a summary
   if (nrhs < 1) host::fail("Expected at least one input file name.");
   // Refused before any file is touched: a result asked for could only be
   // missed after the files had been rewritten.
@@ -84,7 +85,7 @@ extern "C" void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[
     // A number or a cell has no text to take as a name; it names no file, so
     // nothing is opened for it and the walk goes on with the next argument.
     if (!host::is_char(prhs[k])) {
-      if (!settings.quiet) host::print("Skipping argument %d: not a character array\n", k + 1);
+      if (!quiet) host::print("Skipping argument %d: not a character array\n", k + 1);
       continue;
     }
     // The whole text, however long: a name cut short could be that of
@@ -92,19 +93,19 @@ extern "C" void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[
     const std::string text = host::text(prhs[k]);
     const std::string not_one_row = why_not_one_row(prhs[k], k + 1);
     if (!not_one_row.empty()) {
-      if (!settings.quiet)
+      if (!quiet)
         host::print("%sProblem opening file %s\n", not_one_row.c_str(),
                     shown(rows_text(text, host::rows(prhs[k]))).c_str());
       continue;
     }
     if (!text.empty() && text[0] == '-') {
-      apply_option(text, settings);
+      apply_option(text, settings, quiet);
       continue;
     }
     // The C library would end the name at its first zero character and open
     // the file named by what comes before.
     if (text.find('\0') != std::string::npos) {
-      if (!settings.quiet)
+      if (!quiet)
         host::print("Argument %d holds a NUL character, which cannot be part of a file name\n"
                     "Problem opening file %s\n",
                     k + 1, shown(text).c_str());
@@ -114,14 +115,14 @@ extern "C" void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[
     const char* name = text.c_str();
     std::FILE* stream = std::fopen(name, "r+b");
     if (stream == nullptr) {
-      if (!settings.quiet) host::print("Problem opening file %s\n", name);
+      if (!quiet) host::print("Problem opening file %s\n", name);
       continue;
     }
     tiff::FileState state;  // fresh for every file
     tiff::walk_tiff_file(stream, sink, settings, state);
     std::fclose(stream);
 
-    if (settings.quiet) continue;
+    if (quiet) continue;
     if (state.failed)
       host::print("Problem reading the file %s\n", name);
     else if (state.fixed)

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tiff::walk_tiff_file(stream, sink, settings, state);
   std::fclose(stream);
 
-  const bool big = state.swap_bytes;
+  const bool big = state.big_endian;
   bool any_change = false;
   for (std::size_t j = 0; j < size; ++j) {
     if (before[j] == after[j]) continue;

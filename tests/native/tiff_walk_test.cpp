@@ -3,16 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tiff/tiff_walk.h"
+#include "tiff/visited_offsets.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ Outcome walk(const Bytes& bytes) {
     EXPECT_EQ(other.bytes, mem.bytes);
     EXPECT_EQ(other.state.failed, mem.state.failed);
     EXPECT_EQ(other.state.fixed, mem.state.fixed);
-    EXPECT_EQ(other.state.swap_bytes, mem.state.swap_bytes);
+    EXPECT_EQ(other.state.big_endian, mem.state.big_endian);
   }
   EXPECT_TRUE(walk_memory(bytes, false).messages.empty());
   EXPECT_EQ(walk_file(bytes).messages, mem.messages);
@@ -211,7 +213,7 @@ TEST(TiffWalk, RewritesEveryPaletteValueInBothByteOrders) {
     const Outcome out = walk(t.b);
     EXPECT_FALSE(out.state.failed);
     EXPECT_TRUE(out.state.fixed);
-    EXPECT_EQ(out.state.swap_bytes, big);
+    EXPECT_EQ(out.state.big_endian, big);
     EXPECT_TRUE(out.messages.empty());
     EXPECT_EQ(changed(t.b, out.bytes), patched_bytes(big, {value_field(d0, 3), value_field(d2, 3)}));
     expect_rgb_at(out, big, value_field(d0, 3));
@@ -550,7 +552,7 @@ TEST(TiffWalk, PatchDirectoryReturnsTheNextOffsetOrZero) {
   std::FILE* f = fmemopen(t.b.data(), t.b.size(), "r+");
   ASSERT_NE(f, nullptr);
   FileState state;
-  state.swap_bytes = true;
+  state.big_endian = true;
   tiff::MessageSink quiet_sink;
   tiff::Settings settings;
   EXPECT_EQ(tiff::patch_directory(f, d0, quiet_sink, settings, state), d1);
@@ -600,6 +602,40 @@ TEST(TiffWalk, ReachesPositionsBeyondTwoToThe31) {
   const unsigned char rgb[4] = {2, 0, 0, 0};
   EXPECT_EQ(0, std::memcmp(field, rgb, 4));
   std::fclose(f);
+}
+
+// The record of visited offsets against a plain set, for counts around the
+// inline buffer and the merges of its runs, in rising, falling and
+// scattered orders: it holds exactly what was inserted.
+TEST(VisitedOffsets, HoldsExactlyWhatWasInserted) {
+  struct Case {
+    std::size_t count;
+    const char* order;
+  } cases[] = {
+      {0, "rising"},    {1, "rising"},     {63, "falling"},   {64, "rising"},
+      {65, "scattered"}, {128, "falling"}, {129, "scattered"}, {1000, "scattered"},
+      {4096, "rising"},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(static_cast<std::uint32_t>(c.count));
+    tiff::VisitedOffsets visited;
+    std::set<std::uint32_t> plain;
+    for (std::size_t i = 0; i < c.count; ++i) {
+      std::uint32_t offset = static_cast<std::uint32_t>(8 + 12 * i);
+      if (std::string(c.order) == "falling") offset = static_cast<std::uint32_t>(8 + 12 * (c.count - i));
+      if (std::string(c.order) == "scattered") offset = static_cast<std::uint32_t>(rng() | 1u);
+      if (plain.count(offset)) continue;
+      ASSERT_FALSE(visited.contains(offset)) << c.count << " " << c.order << " " << i;
+      visited.insert(offset);
+      plain.insert(offset);
+    }
+    EXPECT_EQ(visited.size(), plain.size()) << c.count << " " << c.order;
+    for (std::uint32_t offset : plain) ASSERT_TRUE(visited.contains(offset)) << c.count << " " << c.order;
+    // Even offsets are never inserted by the scattered order, and the
+    // regular orders use multiples of 12 from 8 only.
+    for (std::uint32_t probe : {0u, 2u, 10u, 0xFFFFFFFEu})
+      EXPECT_EQ(visited.contains(probe), plain.count(probe) != 0) << c.count << " " << c.order << " " << probe;
+  }
 }
 
 }  // namespace

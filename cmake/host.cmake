@@ -1,9 +1,11 @@
 # Finds the MEX host and provides add_plugin().
 #
-# add_plugin(NAME <name> SOURCES <files...> [LIBS <targets...>] [HELP <file.m>])
+# add_plugin(NAME <name> SOURCES <files...> [LIBS <targets...>] [HELP <file.m>]
+#            [INTERNAL <folder>])
 #   builds <name>.mex (or the MATLAB suffix) into MEX_OUTPUT_DIR and copies the
 #   help file beside it, so that one addpath() makes the plug-in and its help
-#   usable.
+#   usable. An INTERNAL plug-in (one that only tests or benchmarks call) goes
+#   into <folder> instead and is not one of the deliverables (`plugins`).
 
 add_custom_target(plugins)
 
@@ -55,7 +57,7 @@ else()
 endif()
 
 function(add_plugin)
-  cmake_parse_arguments(P "" "NAME;HELP" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;HELP;INTERNAL" "SOURCES;LIBS" ${ARGN})
   if(MEX_HOST STREQUAL "Octave")
     add_library(${P_NAME} MODULE ${P_SOURCES})
     set_target_properties(${P_NAME} PROPERTIES PREFIX "" SUFFIX ".mex")
@@ -65,8 +67,12 @@ function(add_plugin)
   else()
     matlab_add_mex(NAME ${P_NAME} MODULE SRC ${P_SOURCES} LINK_TO host ${P_LIBS} R2017b)
   endif()
-  add_dependencies(plugins ${P_NAME})
-  set_target_properties(${P_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${MEX_OUTPUT_DIR}")
+  if(P_INTERNAL)
+    set_target_properties(${P_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${P_INTERNAL}")
+  else()
+    add_dependencies(plugins ${P_NAME})
+    set_target_properties(${P_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${MEX_OUTPUT_DIR}")
+  endif()
   target_compile_options(${P_NAME} PRIVATE ${STRICT_WARNINGS})
   if(P_HELP)
     configure_file("${P_HELP}" "${MEX_OUTPUT_DIR}/${P_NAME}.m" COPYONLY)

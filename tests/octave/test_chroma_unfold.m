@@ -139,5 +139,4 @@
 
 %!test
 %! ## help prints the calling form.
-%! txt = evalc ("help chroma_unfold");
-%! assert (! isempty (strfind (txt, "OUT = chroma_unfold(X, A, B, MESH, PIVOT_L, PIVOT_C, TOP_L, BOTTOM_L)")));
+%! assert_help ("chroma_unfold", "OUT = chroma_unfold(X, A, B, MESH, PIVOT_L, PIVOT_C, TOP_L, BOTTOM_L)");

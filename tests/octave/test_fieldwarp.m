@@ -5,22 +5,8 @@
 %! sv0 = zeros (4, 5, 2);
 
 %!test
-%! ## Messages in order of precedence: each row breaks only its own check.
-%! cases = {
-%!   "Usage: fieldwarp(in, sv).", {img};
-%!   "Usage: fieldwarp(in, sv).", {img, sv0, 1};
-%!   "Input must be 2D double array.", {single(img), sv0};
-%!   "Input must be 2D double array.", {int16(img), sv0};
-%!   "Input must be 2D double array.", {true(4, 5), sv0};
-%!   "Input must be 2D double array.", {cat(3, img, img), sv0};
-%!   "Shift must be 3D double array.", {img, single(sv0)};
-%!   "Shift must be 3D double array.", {img, zeros(4, 5)};
-%!   "Shift must be 3D double array.", {img, zeros(4, 5, 2, 2)};
-%!   "Shift image and input image must have same dimensions.", {img, zeros(5, 5, 2)};
-%!   "Shift image and input image must have same dimensions.", {img, zeros(4, 4, 2)};
-%!   "Shift image must have two elements along 3rd dimension.", {img, zeros(4, 5, 3)};
-%!   "Input must be 2D double array.", {"abcd", sv0};
-%! };
+%! ## Messages in order of precedence, from the table both warps share.
+%! cases = warp_bad_inputs (img, sv0);
 %! for k = 1:rows (cases)
 %!   assert_error (cases{k, 1}, @fieldwarp, cases{k, 2}{:});
 %! endfor
@@ -28,12 +14,7 @@
 %!test
 %! ## The input count is checked before the output count, and that before the classes.
 %! assert_error ("Usage: fieldwarp(in, sv).", @() fieldwarp (1));
-%! try
-%!   [a, b] = fieldwarp (single (img), sv0);
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "fieldwarp: Too many output arguments");
-%! end_try_catch
+%! assert_error_with_outputs ("Too many output arguments", 2, @fieldwarp, single (img), sv0);
 
 %!test
 %! assert_error ("fieldwarp needs full arrays: convert sparse input with full().", ...
@@ -114,8 +95,7 @@
 
 %!test
 %! ## help prints the calling form.
-%! txt = evalc ("help fieldwarp");
-%! assert (! isempty (strfind (txt, "OUT = fieldwarp(IN, SV)")));
+%! assert_help ("fieldwarp", "OUT = fieldwarp(IN, SV)");
 
 %!test
 %! ## A length that does not fit 32 bits is refused, not wrapped (the arrays

@@ -5,31 +5,8 @@
 %! sv0 = zeros (4, 5, 2);
 
 %!test
-%! ## Messages in order of precedence: each row breaks only its own check,
-%! ## or two of them to show which one wins. The usage text names fieldwarp.
-%! cases = {
-%!   "Usage: fieldwarp(in, sv).", {};
-%!   "Usage: fieldwarp(in, sv).", {img};
-%!   "Usage: fieldwarp(in, sv).", {img, sv0, 1};
-%!   "Usage: fieldwarp(in, sv).", {single(img)};
-%!   "Input must be 2D double array.", {single(img), sv0};
-%!   "Input must be 2D double array.", {int16(img), sv0};
-%!   "Input must be 2D double array.", {true(4, 5), sv0};
-%!   "Input must be 2D double array.", {"abcd", sv0};
-%!   "Input must be 2D double array.", {{1}, sv0};
-%!   "Input must be 2D double array.", {cat(3, img, img), sv0};
-%!   "Input must be 2D double array.", {single(img), single(sv0)};
-%!   "Shift must be 3D double array.", {img, single(sv0)};
-%!   "Shift must be 3D double array.", {img, zeros(4, 5)};
-%!   "Shift must be 3D double array.", {img, zeros(4, 5, 2, 2)};
-%!   "Shift must be 3D double array.", {img, single(zeros(5, 5, 2))};
-%!   "Shift image and input image must have same dimensions.", {img, zeros(5, 5, 2)};
-%!   "Shift image and input image must have same dimensions.", {img, zeros(4, 4, 2)};
-%!   "Shift image and input image must have same dimensions.", {img, zeros(5, 5, 3)};
-%!   "Shift image must have two elements along 3rd dimension.", {img, zeros(4, 5, 3)};
-%!   "Shift image must have two elements along 3rd dimension.", {img, zeros(4, 5, 0)};
-%!   "Shift must be 3D double array.", {img, zeros(4, 5, 1)};    # a trailing 1 is dropped
-%! };
+%! ## Messages in order of precedence, from the table both warps share.
+%! cases = warp_bad_inputs (img, sv0);
 %! for k = 1:rows (cases)
 %!   assert_error (cases{k, 1}, @fieldwarp_spline, cases{k, 2}{:});
 %! endfor
@@ -37,12 +14,7 @@
 %!test
 %! ## The input count is checked before the output count, and that before the classes.
 %! assert_error ("Usage: fieldwarp(in, sv).", @() fieldwarp_spline (1));
-%! try
-%!   [a, b] = fieldwarp_spline (single (img), sv0);
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "fieldwarp_spline: Too many output arguments");
-%! end_try_catch
+%! assert_error_with_outputs ("Too many output arguments", 2, @fieldwarp_spline, single (img), sv0);
 
 %!test
 %! msg = "fieldwarp_spline needs full arrays: convert sparse input with full().";
@@ -135,5 +107,4 @@
 
 %!test
 %! ## help prints the calling form.
-%! txt = evalc ("help fieldwarp_spline");
-%! assert (! isempty (strfind (txt, "OUT = fieldwarp_spline(IN, SV)")));
+%! assert_help ("fieldwarp_spline", "OUT = fieldwarp_spline(IN, SV)");

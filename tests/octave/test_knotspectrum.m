@@ -51,12 +51,7 @@
 
 %!test
 %! ## Two requested outputs fail before any argument is inspected.
-%! try
-%!   [a, b] = knotspectrum (single (img), {}, "x");
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "knotspectrum: Too many output arguments");
-%! end_try_catch
+%! assert_error_with_outputs ("Too many output arguments", 2, @knotspectrum, single (img), {}, "x");
 
 %!test
 %! ## Result shapes: image size, knots size, dim, result size.
@@ -208,8 +203,7 @@
 
 %!test
 %! ## help prints the calling form.
-%! txt = evalc ("help knotspectrum");
-%! assert (! isempty (strfind (txt, "OUT = knotspectrum(IN, KNOTS, DIM)")));
+%! assert_help ("knotspectrum", "OUT = knotspectrum(IN, KNOTS, DIM)");
 
 %!test
 %! ## On a large grid with many knots the plug-in visits the knots in grid

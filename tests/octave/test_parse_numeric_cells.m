@@ -17,12 +17,7 @@
 %!test
 %! ## The input count wins over the output count, and that over the class.
 %! assert_error ("Usage: low_parse_numeric_cells(in)", @() parse_numeric_cells ());
-%! try
-%!   [a, b] = parse_numeric_cells ("not a cell");
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "parse_numeric_cells: Too many output arguments");
-%! end_try_catch
+%! assert_error_with_outputs ("Too many output arguments", 2, @parse_numeric_cells, "not a cell");
 
 %!test
 %! ## One cell at a time: text, expected value, reason.
@@ -132,5 +127,4 @@
 %! assert (c, d);
 
 %!test
-%! txt = evalc ("help parse_numeric_cells");
-%! assert (! isempty (strfind (txt, "OUT = parse_numeric_cells(IN)")));
+%! assert_help ("parse_numeric_cells", "OUT = parse_numeric_cells(IN)");

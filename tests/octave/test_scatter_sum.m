@@ -46,12 +46,7 @@
 %!test
 %! ## The input count is checked before the output count, and that before the classes.
 %! assert_error ("Usage: pre_scatter_sum(in, transx, transy).", @() scatter_sum (1));
-%! try
-%!   [a, b] = scatter_sum (single (img), z, z);
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "scatter_sum: Too many output arguments");
-%! end_try_catch
+%! assert_error_with_outputs ("Too many output arguments", 2, @scatter_sum, single (img), z, z);
 
 %!test
 %! msg = "scatter_sum needs full arrays: convert sparse input with full().";
@@ -144,5 +139,4 @@
 
 %!test
 %! ## help prints the calling form.
-%! txt = evalc ("help scatter_sum");
-%! assert (! isempty (strfind (txt, "OUT = scatter_sum(IN, TRANSX, TRANSY)")));
+%! assert_help ("scatter_sum", "OUT = scatter_sum(IN, TRANSX, TRANSY)");

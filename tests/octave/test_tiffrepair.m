@@ -470,8 +470,7 @@
 
 %!test
 %! ## help prints the calling form.
-%! txt = evalc ("help tiffrepair");
-%! assert (! isempty (strfind (txt, "tiffrepair(FILE1, FILE2, ...)")));
+%! assert_help ("tiffrepair", "tiffrepair(FILE1, FILE2, ...)");
 
 %!test
 %! confirm_recursive_rmdir (false, "local");

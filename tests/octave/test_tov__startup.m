@@ -130,8 +130,7 @@
 %! tov__startup (0);
 
 %!test
-%! txt = evalc ("help tov__startup");
-%! assert (! isempty (strfind (txt, "tov__startup(FLAG)")));
+%! assert_help ("tov__startup", "tov__startup(FLAG)");
 
 %!test
 %! ## The lock keeps the plug-in, and so the libraries' state, through clear.

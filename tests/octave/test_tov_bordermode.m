@@ -20,18 +20,8 @@
 %! ## Counts and precedence of the messages.
 %! assert_error ("Wrong number of input arguments.", @tov_bordermode);
 %! assert_error ("Wrong number of input arguments.", @tov_bordermode, 1, 2);
-%! try
-%!   [a, b] = tov_bordermode ();
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "tov_bordermode: Wrong number of input arguments.");
-%! end_try_catch
-%! try
-%!   [a, b] = tov_bordermode (2);
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "tov_bordermode: Wrong number of output arguments.");
-%! end_try_catch
+%! assert_error_with_outputs ("Wrong number of input arguments.", 2, @tov_bordermode);
+%! assert_error_with_outputs ("Wrong number of output arguments.", 2, @tov_bordermode, 2);
 
 %!test
 %! ## Anything the bridge does not take as an integer scalar.
@@ -57,5 +47,4 @@
 %! assert (ans, {"symmetric", "symmetric"});
 
 %!test
-%! txt = evalc ("help tov_bordermode");
-%! assert (! isempty (strfind (txt, "tov_bordermode(N)")));
+%! assert_help ("tov_bordermode", "tov_bordermode(N)");

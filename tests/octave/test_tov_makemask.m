@@ -18,12 +18,7 @@
 %! for k = 1:rows (cases)
 %!   assert_error ("Illegal call to TOV_MAKEMASK.", @tov_makemask, cases{k}{:});
 %! endfor
-%! try
-%!   [a, b] = tov_makemask (uint8 (1));
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "tov_makemask: Illegal call to TOV_MAKEMASK.");
-%! end_try_catch
+%! assert_error_with_outputs ("Illegal call to TOV_MAKEMASK.", 2, @tov_makemask, uint8 (1));
 
 %!test
 %! ## 0 stays 0, every other byte becomes 1; the class stays uint8.
@@ -65,5 +60,4 @@
 %! assert (in, keep);
 
 %!test
-%! txt = evalc ("help tov_makemask");
-%! assert (! isempty (strfind (txt, "OUT = tov_makemask(IN)")));
+%! assert_help ("tov_makemask", "OUT = tov_makemask(IN)");

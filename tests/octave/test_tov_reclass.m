@@ -16,12 +16,7 @@
 %! for k = 1:rows (cases)
 %!   assert_error ("Illegal call to TOV_RECLASS.", @tov_reclass, cases{k}{:});
 %! endfor
-%! try
-%!   [a, b] = tov_reclass (int8 (1));
-%!   error ("no error");
-%! catch err
-%!   assert (err.message, "tov_reclass: Illegal call to TOV_RECLASS.");
-%! end_try_catch
+%! assert_error_with_outputs ("Illegal call to TOV_RECLASS.", 2, @tov_reclass, int8 (1));
 
 %!test
 %! ## Input, expected output: signed widths become unsigned, bytes unchanged.
@@ -85,5 +80,4 @@
 %! assert (in, keep);
 
 %!test
-%! txt = evalc ("help tov_reclass");
-%! assert (! isempty (strfind (txt, "OUT = tov_reclass(IN)")));
+%! assert_help ("tov_reclass", "OUT = tov_reclass(IN)");

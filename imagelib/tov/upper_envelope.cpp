@@ -176,12 +176,27 @@ class Flood {
 
  private:
   void take_inside(int32_t p) {
+    // All entries first, without a branch, so that their loads overlap;
+    // whether a neighbour is taken is close to a coin toss.
+    int32_t up[kMaxNeighbours], taken[kMaxNeighbours];
+    const int32_t count = nb_.count;
+    for (int32_t i = 0; i < count; ++i) up[i] = parent_[p + nb_.offset[i]];
+    int32_t t = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      taken[t] = i;
+      t += up[i] != kUntaken ? 1 : 0;
+    }
     int32_t roots[kMaxNeighbours];
     int32_t m = 0;
-    for (int32_t i = 0; i < nb_.count; ++i) {
+    // Neighbours mostly hang straight off one root: the parent seen just
+    // before leads to the same root, no need to climb again.
+    int32_t seen = kUntaken;
+    for (int32_t j = 0; j < t; ++j) {
+      const int32_t i = taken[j];
+      if (up[i] == seen && up[i] >= 0) continue;
+      seen = up[i];
       const int32_t q = p + nb_.offset[i];
-      if (parent_[q] == kUntaken) continue;
-      add(roots, m, find_root(parent_, q));
+      add(roots, m, up[i] < 0 ? q : find_root(parent_, q));
     }
     join(p, roots, m);
   }

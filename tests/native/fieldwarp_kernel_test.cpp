@@ -126,25 +126,9 @@ class FieldwarpVariant : public ::testing::TestWithParam<simd::Variant<resample:
 TEST_P(FieldwarpVariant, BitIdenticalToLiteralVersion) {
   const simd::Variant<resample::WarpKernel>& variant = GetParam();
   SKIP_UNLESS_RUNS(variant);
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2},  {3, 17}, {4, 4},
-                                               {17, 3}, {31, 33}, {64, 64}, {5, 129}, {130, 6}};
-  std::mt19937 rng(2024);
-  std::uniform_real_distribution<double> u(-1000, 1000);
-  for (auto [M, N] : sizes) {
-    for (int trial = 0; trial < 20; ++trial) {
-      Image in = make_image(M, N, [&](int32_t, int32_t) { return u(rng); });
-      if (trial % 5 == 4) in.v[rng() % in.v.size()] = trial % 2 ? kInf : kNaN;
-      const std::vector<double> sv = mixed_field(M, N, rng);
-      std::vector<double> expected(in.v.size());
-      literal::fieldwarp_linear(in.v.data(), sv.data(), M, N, expected.data());
-      std::vector<double> got(in.v.size(), -7.0);
-      variant.fn(in.v.data(), sv.data(), M, N, got.data());
-      for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_TRUE(same_bits(got[i], expected[i]))
-            << variant.name << " " << M << "x" << N << " trial " << trial << " element " << i
-            << ": " << got[i] << " vs " << expected[i];
-    }
-  }
+  expect_same_warp(variant.name, variant.fn, literal::fieldwarp_linear,
+                   {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 17}, {4, 4}, {17, 3}, {31, 33}, {64, 64}, {5, 129}, {130, 6}},
+                   true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, FieldwarpVariant,

@@ -214,24 +214,9 @@ TEST_P(SplineVariant, BitIdenticalToLiteralVersion) {
   const simd::Variant<resample::SplineWarpKernel>& variant = GetParam();
   SKIP_UNLESS_RUNS(variant);
   // Sizes around the batch and lane widths, and the degenerate ones.
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1},  {1, 7},  {7, 1},   {2, 2},   {3, 3},  {4, 4},
-                                               {3, 17}, {17, 3}, {31, 33}, {64, 64}, {5, 129}, {23, 9}};
-  std::mt19937 rng(2024);
-  std::uniform_real_distribution<double> u(-1000, 1000);
-  for (auto [M, N] : sizes) {
-    for (int trial = 0; trial < 20; ++trial) {
-      const Image in = make_image(M, N, [&](int32_t, int32_t) { return u(rng); });
-      const std::vector<double> sv = mixed_field(M, N, rng);
-      std::vector<double> expected(in.v.size());
-      literal::fieldwarp_spline(in.v.data(), sv.data(), M, N, expected.data());
-      std::vector<double> out(in.v.size(), -7.0);
-      variant.fn(in.v.data(), sv.data(), M, N, out.data());
-      for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_TRUE(same_bits(out[i], expected[i]))
-            << variant.name << " " << M << "x" << N << " trial " << trial << " element " << i << ": "
-            << out[i] << " vs " << expected[i];
-    }
-  }
+  expect_same_warp(variant.name, variant.fn, literal::fieldwarp_spline,
+                   {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 3}, {4, 4}, {3, 17}, {17, 3}, {31, 33}, {64, 64}, {5, 129}, {23, 9}},
+                   false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, SplineVariant,

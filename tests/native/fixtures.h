@@ -2,12 +2,15 @@
 // comparison, and column-major test images.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -62,6 +65,32 @@ inline std::vector<double> mixed_field(int32_t M, int32_t N, std::mt19937& rng) 
     else sv[i] = 1e-12 * (2 * u(rng) - 1);
   }
   return sv;
+}
+
+// Runs a warp kernel and its literal version on seeded random images of
+// every size in `sizes`, 20 trials each with mixed fields, and requires the
+// same bits (NaNs counted equal). With `special_pixels`, every fifth trial
+// also puts an infinity or a NaN into the image.
+template <class Warp, class Literal>
+void expect_same_warp(const char* name, Warp warp, Literal literal,
+                      const std::vector<std::pair<int32_t, int32_t>>& sizes, bool special_pixels) {
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> u(-1000, 1000);
+  for (auto [M, N] : sizes) {
+    for (int trial = 0; trial < 20; ++trial) {
+      Image in = make_image(M, N, [&](int32_t, int32_t) { return u(rng); });
+      if (special_pixels && trial % 5 == 4) in.v[rng() % in.v.size()] = trial % 2 ? kInf : kNaN;
+      const std::vector<double> sv = mixed_field(M, N, rng);
+      std::vector<double> expected(in.v.size());
+      literal(in.v.data(), sv.data(), M, N, expected.data());
+      std::vector<double> got(in.v.size(), -7.0);
+      warp(in.v.data(), sv.data(), M, N, got.data());
+      for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_TRUE(same_bits(got[i], expected[i]))
+            << name << " " << M << "x" << N << " trial " << trial << " element " << i << ": " << got[i]
+            << " vs " << expected[i];
+    }
+  }
 }
 
 }  // namespace fixtures

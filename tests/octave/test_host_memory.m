@@ -72,7 +72,10 @@
 %!   "tov_reclass",               @() tov_reclass (single (z));
 %!   "fieldwarp, refused",        @() call_failing (@() fieldwarp (complex (rand (2, 2, 2), 1), sv));
 %!   "tiffrepair, refused names", @() tiffrepair ("-q", ["ab"; "cd"], ["a" char(0) "b"]);
+%!   "tov_crest, three outputs",  @() nthargout (1:3, @tov_crest, single (t), 2, 0.5, int32 (1));
+%!   "tov_crest, complex refused", @() call_failing (@() tov_crest (z, 1, 0, 0));
 %! };
+%! tov__startup (1);
 %! bound = 8;
 %! grown = "";
 %! for k = 1:rows (cases)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "simd/isa.h"
+
 namespace tov::lut {
 
 // Method codes, as tov_ImageArrayLUT takes them.
@@ -37,5 +39,30 @@ struct Plane {
 // throws std::bad_alloc when it cannot.
 void look_up(Plane in, const Plane* table, int32_t count, const double* positions, int32_t method,
              int32_t boundary, int32_t pixels, void* out, int32_t out_type);
+
+// The vector variants, plainest first (simd/isa.h). A variant looks up
+// pixels [0, done) of a call it supports, with the very arithmetic of the
+// plain code, and returns done; the plain code does the remaining pixels,
+// all of them when a variant returns 0. Each plane is already of the one
+// type named (all table images share it).
+struct Request {
+  Plane in;
+  const void* const* planes;
+  int32_t table_type;
+  int32_t count;
+  const double* positions;  // null: 0 ... count - 1
+  const double* gaps;       // positions[k + 1] - positions[k]; 1 for the last
+  int32_t method;           // never kDefault; count 1 comes as kZoh
+  int32_t boundary;
+  int32_t pixels;
+  void* out;
+  int32_t out_type;
+};
+using VectorPart = int32_t (*)(const Request&);
+simd::Table<VectorPart> variants();
+
+// look_up with a chosen variant instead of the widest the processor runs.
+void look_up_with(VectorPart part, Plane in, const Plane* table, int32_t count, const double* positions,
+                  int32_t method, int32_t boundary, int32_t pixels, void* out, int32_t out_type);
 
 }  // namespace tov::lut

@@ -16,6 +16,7 @@
 #include "imagelib/tov.h"
 #include "imagelib/tov/image_array_lut.h"
 #include "tests/native/literal/image_array_lut_literal.h"
+#include "tests/native/variants.h"
 
 namespace {
 
@@ -525,7 +526,12 @@ bool same_bits_or_both_nan(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-TEST(LutKernel, MatchesTheLiteralLoopOnRandomStacks) {
+// Every variant of the kernel against the literal loop; the tests above go
+// through the library's entry point and so the widest variant.
+class LutVariant : public ::testing::TestWithParam<simd::Variant<tov::lut::VectorPart>> {};
+
+TEST_P(LutVariant, MatchesTheLiteralLoopOnRandomStacks) {
+  if (!simd::runs(GetParam().isa)) GTEST_SKIP() << "the processor does not run " << GetParam().name;
   std::mt19937_64 rng(20261212);
   const std::vector<std::vector<int32_t>> table_types = {
       {tov_DATATYPE_DFLOAT},
@@ -570,8 +576,8 @@ TEST(LutKernel, MatchesTheLiteralLoopOnRandomStacks) {
               if (boundary != tov_BOUNDARY_SYMMETRIC && method != kCubic4) continue;
               const double* pos = uneven ? positions.data() : nullptr;
               Column fast(n, -7.0), slow(n, -7.0);  // room for either output type
-              tov::lut::look_up({x.bytes.data(), x.type}, planes.data(), K, pos, method, boundary,
-                                int32_t(n), fast.data(), out_type);
+              tov::lut::look_up_with(GetParam().fn, {x.bytes.data(), x.type}, planes.data(), K, pos, method,
+                                     boundary, int32_t(n), fast.data(), out_type);
               literal::look_up({x.bytes.data(), x.type}, literal_planes, pos, method, boundary, int32_t(n),
                                slow.data(), out_type);
               for (std::size_t i = 0; i < n; ++i) {
@@ -588,5 +594,8 @@ TEST(LutKernel, MatchesTheLiteralLoopOnRandomStacks) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, LutVariant, ::testing::ValuesIn(fixtures::variants_of(tov::lut::variants())),
+                         fixtures::VariantName());
 
 }  // namespace

@@ -36,7 +36,7 @@ inline double pchip_inner_slope(double a, double b) {
   if (!same_sign(a, b)) return 0.0;
   const double lo = std::fabs(a) < std::fabs(b) ? a : b;
   const double hi = std::fabs(a) < std::fabs(b) ? b : a;
-  return lo / ((1.0 + lo / hi) * 0.5);
+  return lo * (hi / (0.5 * lo + 0.5 * hi));
 }
 
 inline double pchip_end_slope(double near, double far) {

@@ -303,6 +303,44 @@ TEST(UpperEnvelope, SameAsLiteralOnEveryTypeAndDimensionality) {
   compare_with_literal<double>(rng, 150, 3000);
 }
 
+// Larger images of smooth hills under noise, where regions grow large,
+// merge in long chains and meet again: still the literal result.
+TEST(UpperEnvelope, SameAsLiteralOnLargerHillyImages) {
+  std::mt19937 rng(909);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (const std::vector<int32_t>& sizes : {std::vector<int32_t>{300, 200}, std::vector<int32_t>{48, 40, 24}}) {
+    const int32_t n = pixel_count(sizes);
+    std::vector<double> hills(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      double x = 0;
+      for (int32_t k = 0, rest = i; k < static_cast<int32_t>(sizes.size()); ++k) {
+        x += std::sin(0.07 * (k + 1) * (rest % sizes[static_cast<size_t>(k)]));
+        rest /= sizes[static_cast<size_t>(k)];
+      }
+      hills[static_cast<size_t>(i)] = x + 0.3 * u(rng);
+    }
+    std::vector<float> f(hills.begin(), hills.end());
+    std::vector<uint8_t> b;
+    for (double x : hills) b.push_back(static_cast<uint8_t>(std::lround(40 * (x + 3))));
+    const int32_t d = static_cast<int32_t>(sizes.size());
+    for (int32_t connectivity : {1, d}) {
+      for (double depth : {0.0, 0.25, 2.0}) {
+        SCOPED_TRACE(::testing::Message() << d << "-D, connectivity " << connectivity << ", depth " << depth);
+        const Result<float> ff = envelope(f, sizes, connectivity, depth, 5);
+        const Result<float> fl = literal_envelope(f, sizes, connectivity, depth, 5);
+        ASSERT_EQ(ff.top, fl.top);
+        ASSERT_EQ(ff.at, fl.at);
+        ASSERT_EQ(ff.id, fl.id);
+        const Result<uint8_t> bf = envelope(b, sizes, connectivity, 40 * depth, 5);
+        const Result<uint8_t> bl = literal_envelope(b, sizes, connectivity, 40 * depth, 5);
+        ASSERT_EQ(bf.top, bl.top);
+        ASSERT_EQ(bf.at, bl.at);
+        ASSERT_EQ(bf.id, bl.id);
+      }
+    }
+  }
+}
+
 TEST(UpperEnvelope, Bin8IsReadAsBytes) {
   std::mt19937 rng(11);
   for (int32_t round = 0; round < 40; ++round) {

@@ -33,8 +33,8 @@
 ## @var{value}, the value carried from the seed the pixel was reached from;
 ## @var{dist}, the straight-line distance in pixels to that seed.  Both are
 ## NaN where the front never arrived, outside the mask included.  Pixels
-## are settled in order of time, ties by column-major index, so results are
-## reproducible bit for bit.
+## are settled in order of time, equal times in the order they were set,
+## so results are reproducible bit for bit.
 ##
 ## Start the library with @code{tov__startup (1)} first.
 ##

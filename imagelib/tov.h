@@ -192,7 +192,9 @@ const char* tov_BoundaryConditionName(int32_t condition);
  *             the seed the pixel was reached from (NaN unreached), and the
  *             straight-line distance in pixels to that seed (NaN unreached).
  * All images have in's sizes; the outputs share pixels with no other image.
- * Pixels are accepted in order of (time, pixel index). A time is computed
+ * Pixels are accepted in order of time; pixels of equal time in the order
+ * their times were set (the seeds first, by index; then neighbours in the
+ * order -x, +x, -y, +y, -z, +z of the pixel accepted). A time is computed
  * in double from the stored sfloat times of accepted neighbours and stored
  * as sfloat; one that rounds to +Inf does not count as an arrival.
  *

@@ -1,15 +1,16 @@
 // Fast marching: tov_FastMarching_PlaneWave and tov_FastMarching_SphericalWave.
 //
-// One march serves both waves. Pixels are accepted strictly in the order of
-// (time, pixel index), so that the result never depends on how the queue
-// breaks ties. Working layout, chosen so that the hot loop reads as few
-// arrays as possible:
+// One march serves both waves. Pixels are accepted in order of time, and
+// pixels of equal time in the order their times were set (seeds in index
+// order), so that the result never depends on how a queue breaks ties.
+// Working layout, chosen so that the hot loop reads as few arrays as
+// possible:
 //   out.time      the accepted time, +Inf until accepted; the plane-wave
 //                 solver reads neighbours from it without looking at their
 //                 state, since a pixel not accepted yet reads as +Inf;
-//   out.distance  the trial time until the pixel is accepted, then the
-//                 distance to its seed;
-//   out.value     the seed values at the seeds, copied along at acceptance;
+//   out.distance  the trial time until the pixel is accepted; distances
+//                 and values are filled in by a last pass over the pixels;
+//   out.value     the seed values at the seeds until that pass;
 //   state         one byte per pixel; source, the seed each pixel's time
 //                 came from, one index per pixel.
 // A time is computed in double from the stored float times and rounded once
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -51,50 +53,160 @@ struct Entry {
   int32_t pixel;
 };
 
-inline bool before(const Entry& x, const Entry& y) {
-  return x.key < y.key || (x.key == y.key && x.pixel < y.pixel);
-}
-
-// A binary heap of (key, pixel) with stale entries left in place: a pixel
-// whose time drops is pushed again, and the old entry is skipped when it
-// comes out.
+// A binary heap of entries ordered by key, then by the order they came in,
+// with stale entries left in place: a pixel whose time drops is pushed
+// again, and the old entry is skipped when it comes out.
 class BinaryHeapQueue {
  public:
   void push(uint32_t key, int32_t pixel) {
-    heap_.push_back({key, pixel});
+    heap_.push_back({key, pixel, count_++});
     std::push_heap(heap_.begin(), heap_.end(), after);
     peak_ = std::max(peak_, heap_.capacity());
   }
   bool pop(Entry& e) {
     if (heap_.empty()) return false;
     std::pop_heap(heap_.begin(), heap_.end(), after);
-    e = heap_.back();
+    e = {heap_.back().key, heap_.back().pixel};
     heap_.pop_back();
     return true;
   }
-  std::size_t peak_bytes() const { return peak_ * sizeof(Entry); }
+  std::size_t peak_bytes() const { return peak_ * sizeof(Item); }
 
  private:
-  static bool after(const Entry& x, const Entry& y) { return before(y, x); }
-  std::vector<Entry> heap_;
+  struct Item {
+    uint32_t key;
+    int32_t pixel;
+    uint64_t order;
+  };
+  static bool after(const Item& x, const Item& y) { return y.key < x.key || (y.key == x.key && y.order < x.order); }
+  std::vector<Item> heap_;
+  uint64_t count_ = 0;
   std::size_t peak_ = 0;
+};
+
+// A radix heap: keys only grow during a march (every new trial time is at
+// least the time just accepted), so an entry can sit in the bucket named by
+// the highest bit in which its key differs from the last key taken out, and
+// only the lowest non-empty bucket is ever sorted out into lower ones.
+// Entries with equal keys always share a bucket and keep the order in which
+// they came. A lowest bucket of up to kSortLimit entries is sorted outright
+// (stably, by key) into a run that is handed out in order; pushes that fall
+// inside the run's keys meanwhile wait in a small heap beside it. Stale
+// entries are left in place.
+class RadixQueue {
+ public:
+  void push(uint32_t key, int32_t pixel) {
+    if (run_.empty() || key > run_.back().key) {
+      place({key, pixel});
+    } else if (key == run_.back().key) {
+      run_.push_back({key, pixel});  // newer than every run entry of its key
+    } else {
+      late_.push_back({key, pixel, count_++});
+      std::push_heap(late_.begin(), late_.end(), after);
+    }
+  }
+  bool pop(Entry& e) {
+    if (next_ == run_.size() && late_.empty()) {
+      run_.clear();
+      next_ = 0;
+      if (!refill()) return false;
+    }
+    // A run entry is older than a late one of the same key.
+    if (late_.empty() || (next_ < run_.size() && run_[next_].key <= late_.front().key)) {
+      e = run_[next_++];
+    } else {
+      std::pop_heap(late_.begin(), late_.end(), after);
+      e = {late_.back().key, late_.back().pixel};
+      late_.pop_back();
+    }
+    return true;
+  }
+  std::size_t peak_bytes() const {
+    std::size_t bytes = run_.capacity() * sizeof(Entry) + late_.capacity() * sizeof(Late);
+    for (const auto& b : buckets_) bytes += b.capacity() * sizeof(Entry);
+    return bytes;
+  }
+
+ private:
+  // Below this a bucket is cheaper to sort than to split further (chosen
+  // with fast_marching_bench on varying speed, 1024 x 1024).
+  static constexpr std::size_t kSortLimit = 32;
+
+  struct Late {
+    uint32_t key;
+    int32_t pixel;
+    uint64_t order;
+  };
+  static bool after(const Late& x, const Late& y) { return y.key < x.key || (y.key == x.key && y.order < x.order); }
+
+  void place(const Entry& e) {
+    const int b = e.key == last_ ? 0 : 32 - __builtin_clz(e.key ^ last_);
+    buckets_[b].push_back(e);
+    filled_ |= uint64_t{1} << b;
+  }
+  // Moves the smallest keys of the lowest non-empty bucket into the run;
+  // false when every bucket is empty.
+  bool refill() {
+    if (filled_ == 0) return false;
+    const int b = __builtin_ctzll(filled_);
+    std::vector<Entry>& from = buckets_[b];
+    filled_ &= ~(uint64_t{1} << b);
+    if (b == 0 || from.size() <= kSortLimit) {
+      // Insertion sort: stable, and quick on a few entries.
+      for (const Entry& e : from) {
+        run_.push_back(e);
+        for (std::size_t i = run_.size() - 1; i > 0 && run_[i - 1].key > e.key; --i) std::swap(run_[i - 1], run_[i]);
+      }
+      last_ = run_.front().key;
+    } else {
+      uint32_t least = from[0].key;
+      for (const Entry& e : from) least = e.key < least ? e.key : least;
+      last_ = least;
+      for (const Entry& e : from) {
+        if (e.key == least)
+          run_.push_back(e);
+        else
+          place(e);
+      }
+    }
+    from.clear();
+    return true;
+  }
+  std::vector<Entry> buckets_[33];
+  std::vector<Entry> run_;  // sorted by key, equal keys in order of arrival
+  std::size_t next_ = 0;    // the next run entry to come out
+  std::vector<Late> late_;  // pushes inside the run's keys, a heap
+  uint64_t count_ = 0;
+  uint64_t filled_ = 0;  // bit b: bucket b holds entries
+  uint32_t last_ = 0;
+};
+
+// n / d for 0 <= n < 2^31 and 0 < d < 2^31, by a multiplication instead of
+// an integer division. Exact: (n + 0.5) / d lies at least 0.5 / d from
+// every integer, and the two roundings move it by less than 2^-20 / d.
+struct Divider {
+  double inverse = 1.0;
+  explicit Divider(int32_t d = 1) : inverse(1.0 / static_cast<double>(d)) {}
+  int32_t operator()(int32_t n) const { return static_cast<int32_t>((static_cast<double>(n) + 0.5) * inverse); }
 };
 
 struct Grid {
   int32_t d0, d1, d2;
   int32_t s1, s2;  // strides of dimensions 1 and 2
+  Divider by_d0, by_d1;
 };
 
 template <int Dim>
 inline void coordinates(const Grid& g, int32_t p, int64_t c[3]) {
-  c[0] = p % g.d0;
-  const int32_t r = p / g.d0;
+  const int32_t r = g.by_d0(p);
+  c[0] = p - r * g.d0;
   if (Dim == 2) {
     c[1] = r;
     c[2] = 0;
   } else {
-    c[1] = r % g.d1;
-    c[2] = r / g.d1;
+    const int32_t z = g.by_d1(r);
+    c[1] = r - z * g.d1;
+    c[2] = z;
   }
 }
 
@@ -149,23 +261,25 @@ class March {
       if ((st & kPhase) == kAccepted || order_key(trial_[p]) != e.key) continue;  // stale
       const float t = trial_[p];
       time_[p] = t;
-      const int32_t s = source_[p];
-      value_[p] = value_[s];
-      int64_t cp[3], cs[3];
-      coordinates<Dim>(g_, p, cp);
-      coordinates<Dim>(g_, s, cs);
-      const double dp = euclidean(cp, cs);
-      trial_[p] = static_cast<float>(dp);
       state_[p] = static_cast<uint8_t>((st & kTarget) | kAccepted);
       ++accepted;
       if ((st & kTarget) != 0 && --targets == 0) break;
       const int32_t steps[6] = {-1, 1, -g_.s1, g_.s1, -g_.s2, g_.s2};
+      if (W == Wave::plane) {
+        for (int k = 0; k < 2 * Dim; ++k) {
+          const int32_t n = p + steps[k];
+          if ((state_[n] & kPhase) == kOpen) update_plane(n);
+        }
+        continue;
+      }
+      const int32_t s = source_[p];
+      int64_t cp[3], cs[3];
+      coordinates<Dim>(g_, p, cp);
+      coordinates<Dim>(g_, s, cs);
+      const double dp = euclidean(cp, cs);
       for (int k = 0; k < 2 * Dim; ++k) {
         const int32_t n = p + steps[k];
-        if ((state_[n] & kPhase) != kOpen) continue;
-        if (W == Wave::plane) {
-          update_plane(n);
-        } else {
+        if ((state_[n] & kPhase) == kOpen) {
           int64_t cn[3] = {cp[0], cp[1], cp[2]};
           cn[k >> 1] += (k & 1) != 0 ? 1 : -1;
           const double dn = euclidean(cn, cs);
@@ -285,6 +399,8 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
   g.d2 = three ? in.sizes[2] : 1;
   g.s1 = g.d0;
   g.s2 = g.d0 * g.d1;
+  g.by_d0 = Divider(g.d0);
+  g.by_d1 = Divider(g.d1);
   const int32_t n = g.s2 * g.d2;
 
   const int32_t fault = border_fault(g, in.dimensionality, in.mask);
@@ -358,12 +474,28 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
       go(March<2, Wave::spherical, Queue>(g, in.speed, state.data(), source.data(), out, queue));
   }
 
-  for (int32_t i = 0; i < n; ++i) {
-    if ((state[static_cast<std::size_t>(i)] & kPhase) != kAccepted) {
-      out.value[i] = nan;
-      out.distance[i] = nan;
-    }
-  }
+  // Values and distances from each pixel's source, pixel by pixel. A seed
+  // is its own source, so the seed values read here are still those set
+  // above.
+  int32_t i = 0;
+  for (int32_t z = 0; z < g.d2; ++z)
+    for (int32_t y = 0; y < g.d1; ++y)
+      for (int32_t x = 0; x < g.d0; ++x, ++i) {
+        if ((state[static_cast<std::size_t>(i)] & kPhase) != kAccepted) {
+          out.value[i] = nan;
+          out.distance[i] = nan;
+          continue;
+        }
+        const int32_t s = source[static_cast<std::size_t>(i)];
+        out.value[i] = out.value[s];
+        int64_t cs[3];
+        const int64_t cp[3] = {x, y, z};
+        if (three)
+          coordinates<3>(g, s, cs);
+        else
+          coordinates<2>(g, s, cs);
+        out.distance[i] = static_cast<float>(euclidean(cp, cs));
+      }
   report.working_bytes = state.size() * sizeof(uint8_t) + source.size() * sizeof(int32_t) + queue.peak_bytes();
   return report;
 }
@@ -371,8 +503,8 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
 }  // namespace
 
 MarchReport march(Wave wave, const MarchInput& in, const MarchOutput& out, MarchQueue queue) {
-  (void)queue;
-  return march_with<BinaryHeapQueue>(wave, in, out);
+  if (queue == MarchQueue::binary_heap) return march_with<BinaryHeapQueue>(wave, in, out);
+  return march_with<RadixQueue>(wave, in, out);
 }
 
 }  // namespace tov

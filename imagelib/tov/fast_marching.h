@@ -21,8 +21,9 @@ namespace tov {
 enum class Wave { plane, spherical };
 
 // Which priority queue orders the trial pixels. Both accept pixels in the
-// same order (time, then pixel index) and so give identical results;
-// `automatic` is the fast one, the other is kept for tests and benchmarks.
+// same order (by time, equal times in the order they were set) and so give
+// identical results; `automatic` is the fast one, the plain binary heap is
+// kept for tests and benchmarks.
 enum class MarchQueue { automatic, binary_heap };
 
 struct MarchInput {

@@ -381,8 +381,8 @@ TEST(FastMarching, TargetsStopTheMarchOnceAllAreAccepted) {
 // Random scenes: masks with holes and some 2s, speeds over three decades
 // with some unusable, about one seed in 60, optional seed values, start
 // times and targets.
-Scene random_scene(std::mt19937& rng, int dims) {
-  std::uniform_int_distribution<int32_t> size(4, dims == 2 ? 48 : 16);
+Scene random_scene(std::mt19937& rng, int dims, int32_t largest) {
+  std::uniform_int_distribution<int32_t> size(4, largest);
   Scene s(size(rng), size(rng), dims == 3 ? size(rng) : 0);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   const bool constant = unit(rng) < 0.3f;
@@ -411,8 +411,10 @@ Scene random_scene(std::mt19937& rng, int dims) {
 TEST(FastMarching, SameBitsAsTheLiteralVersionOnRandomScenes) {
   std::mt19937 rng(11);
   for (int dims : {2, 3}) {
-    for (int trial = 0; trial < 150; ++trial) {
-      Scene s = random_scene(rng, dims);
+    for (int trial = 0; trial < 160; ++trial) {
+      // A few large scenes give the queue deep buckets and long ties.
+      const int32_t largest = trial < 150 ? (dims == 2 ? 48 : 16) : (dims == 2 ? 320 : 48);
+      Scene s = random_scene(rng, dims, largest);
       for (tov::Wave wave : kWaves) {
         const std::vector<float> expected = s.literal(wave == tov::Wave::spherical);
         for (tov::MarchQueue queue : {tov::MarchQueue::automatic, tov::MarchQueue::binary_heap}) {

@@ -347,7 +347,7 @@
 %! args{5}(3, 4) = -1;
 %! args{4} = 0;
 %! [t, v, d] = tov_marchfront (args{:});
-%! assert (t(3, 4), single (1));    # the last of the four pixels at time 1
+%! assert (t(3, 4), single (1));    # the last of the four pixels set to time 1
 %! assert (isinf (t(3, 5)));
 
 %!test

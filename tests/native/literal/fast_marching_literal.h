@@ -1,8 +1,8 @@
 // Fast marching written the plain way: every array indexed by pixel, an
-// indexed binary heap with decrease-key ordered by (time, pixel index),
-// neighbours looked up by coordinates, each time recomputed from the
-// accepted neighbours it is offered by. No tricks: it is what the library's
-// march must agree with bit for bit.
+// indexed binary heap with decrease-key ordered by time and, among equal
+// times, by when each time was set; neighbours looked up by coordinates,
+// each time recomputed from the accepted neighbours it is offered by. No
+// tricks: it is what the library's march must agree with bit for bit.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +27,8 @@ struct MarchArgs {
 
 class IndexedHeap {
  public:
-  IndexedHeap(const std::vector<float>& key, int32_t n) : key_(key), pos_(static_cast<size_t>(n), -1) {}
+  IndexedHeap(const std::vector<float>& key, const std::vector<uint64_t>& set_at, int32_t n)
+      : key_(key), set_at_(set_at), pos_(static_cast<size_t>(n), -1) {}
   bool empty() const { return heap_.empty(); }
   bool contains(int32_t p) const { return pos_[static_cast<size_t>(p)] >= 0; }
   void insert(int32_t p) {
@@ -48,7 +49,7 @@ class IndexedHeap {
  private:
   bool less(int32_t a, int32_t b) const {
     const float ka = key_[static_cast<size_t>(a)], kb = key_[static_cast<size_t>(b)];
-    return ka < kb || (ka == kb && a < b);
+    return ka < kb || (ka == kb && set_at_[static_cast<size_t>(a)] < set_at_[static_cast<size_t>(b)]);
   }
   void place(size_t i, int32_t p) {
     heap_[i] = p;
@@ -78,6 +79,7 @@ class IndexedHeap {
     }
   }
   const std::vector<float>& key_;
+  const std::vector<uint64_t>& set_at_;
   std::vector<int32_t> heap_;
   std::vector<int32_t> pos_;
 };
@@ -117,11 +119,13 @@ inline void march(const MarchArgs& m, float* time, float* value, float* distance
   };
 
   std::vector<float> trial(static_cast<size_t>(n), inf);
+  std::vector<uint64_t> set_at(static_cast<size_t>(n), 0);  // when trial[p] was last set
+  uint64_t clock = 0;
   std::vector<int32_t> src(static_cast<size_t>(n), -1);
   std::vector<float> seed_val(static_cast<size_t>(n), nan);
   std::vector<char> accepted(static_cast<size_t>(n), 0), is_seed(static_cast<size_t>(n), 0),
       enterable(static_cast<size_t>(n), 0);
-  IndexedHeap heap(trial, n);
+  IndexedHeap heap(trial, set_at, n);
   int64_t targets = 0, seeds = 0;
   for (int32_t p = 0; p < n; ++p) {
     const size_t i = static_cast<size_t>(p);
@@ -133,6 +137,7 @@ inline void march(const MarchArgs& m, float* time, float* value, float* distance
       seed_val[i] = m.seed_value != nullptr ? m.seed_value[p] : static_cast<float>(seeds);
       const float t0 = m.start_time != nullptr ? m.start_time[p] : 0.0f;
       trial[i] = t0 == 0.0f ? 0.0f : t0;
+      set_at[i] = clock++;
       src[i] = p;
       heap.insert(p);
     } else {
@@ -179,6 +184,7 @@ inline void march(const MarchArgs& m, float* time, float* value, float* distance
         const float t = static_cast<float>(cand);
         if (t < trial[j]) {
           trial[j] = t;
+          set_at[j] = clock++;
           src[j] = from;
           if (heap.contains(q))
             heap.decreased(q);

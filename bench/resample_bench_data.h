@@ -1,7 +1,8 @@
 // The data the resampling benchmarks share: a seeded random 2048 x 2048
 // image, a smooth field of about 3 pixels (plane 0 along columns, plane 1
 // along rows; the scatter benchmark uses the planes as its translations), a
-// zero field and an output, made once per program.
+// zero field and an output, made once per program; and the streaming pass
+// that gives the memory-bandwidth limit of a kernel over the same arrays.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -44,6 +45,29 @@ inline ResampleData& resample_data() {
 inline void count_megapixels(benchmark::State& state) {
   state.counters["Mpix/s"] = benchmark::Counter(double(kSide) * kSide * 1e-6 * double(state.iterations()),
                                                 benchmark::Counter::kIsRate);
+}
+
+// A streaming pass over the same arrays and bytes per pixel as a kernel:
+// reads three planes of doubles and writes one (32 bytes per pixel, the
+// warps), or, with `accumulate`, also reads the output it writes (40 bytes,
+// the translated accumulation). One cheap addition per element keeps it
+// bound by memory, not by instructions.
+inline void time_stream(benchmark::State& state, bool accumulate) {
+  ResampleData& d = resample_data();
+  const size_t n = d.in.size();
+  const double* a = d.in.data();
+  const double* b = d.smooth.data();
+  const double* c = d.smooth.data() + n;
+  double* o = d.out.data();
+  for (auto _ : state) {
+    if (accumulate)
+      for (size_t i = 0; i < n; ++i) o[i] = ((a[i] + b[i]) + c[i]) + o[i];
+    else
+      for (size_t i = 0; i < n; ++i) o[i] = (a[i] + b[i]) + c[i];
+    benchmark::DoNotOptimize(o);
+    benchmark::ClobberMemory();
+  }
+  count_megapixels(state);
 }
 
 }  // namespace bench

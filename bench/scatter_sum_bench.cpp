@@ -1,7 +1,8 @@
 // Megapixels per second of the translated accumulation on a 2048 x 2048
 // image with a smooth random translation field of a few pixels, beside the
-// literal loop compiled with the same flags, and each instruction-set
-// variant of the kernel on its own.
+// literal loop compiled with the same flags, a streaming pass of the same
+// bytes per pixel, and each instruction-set variant of the kernel on its
+// own; then the fraction of the bandwidth limit the kernel reaches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ratios.h"
 #include "bench/resample_bench_data.h"
 #include "bench/variants.h"
 #include "resample/scatter_sum_kernel.h"
@@ -40,8 +42,14 @@ void BM_scatter_literal(benchmark::State& s) { time_scatter(s, literal::scatter_
 // The dispatched kernel and the literal loop side by side, then each variant.
 BENCHMARK(BM_scatter_kernel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_scatter_literal)->Unit(benchmark::kMillisecond);
+void BM_stream_40B(benchmark::State& s) { bench::time_stream(s, true); }
+BENCHMARK(BM_stream_40B)->Unit(benchmark::kMillisecond);
 const bool registered = bench::register_variants("BM_scatter", resample::scatter_sum_variants(), time_scatter);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(
+      argc, argv,
+      {{"fraction of the bandwidth limit (stream / kernel)", "BM_stream_40B", "BM_scatter_kernel"}});
+}

@@ -36,3 +36,5 @@
 %      % L is [80 35] (up to rounding)
 %
 %   See also HYPOT, ATAN2.
+
+%!error <Usage: out = chroma_unfold> chroma_unfold (1)

@@ -29,3 +29,8 @@
 %      out = knotspectrum(rand(64, 10), [-0.1 0 0.1], 0);   % 3-by-10
 %
 %   See also SPECTRUM_AT_KNOTS, FFT2, INTERP1.
+
+%!test
+%! ## A grid of ones gives about 4 per knot along one axis.
+%! out = knotspectrum (ones (32, 3), [0 0.25], 0);
+%! assert (real (out), 4 * ones (2, 3), 1e-12);

@@ -17,3 +17,9 @@
 ##
 ## Usage: tov__startup(FLAG)
 ## @end deftypefn
+
+%!test
+%! tov__startup (1);
+%! assert (tov_bordermode (1), {"symmetric"});
+%! tov__startup (0);
+%!error <Argument must be 0 or 1\.> tov__startup (2)

@@ -16,3 +16,9 @@
 ##
 ## Usage: MODES = tov_bordermode(N)
 ## @end deftypefn
+
+%!test
+%! tov__startup (1);
+%! assert (tov_bordermode (3), {"symmetric", "symmetric", "symmetric"});
+%! assert (size (tov_bordermode (0)), [1 0]);
+%! tov__startup (0);

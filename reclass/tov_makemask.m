@@ -10,3 +10,5 @@
 %      tov_makemask(uint8([0 1 2 255]))    % uint8([0 1 1 1])
 %
 %   See also TOV_RECLASS.
+
+%!assert (tov_makemask (uint8 ([0 7 0 255])), uint8 ([0 1 0 1]))

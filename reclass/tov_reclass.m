@@ -15,3 +15,5 @@
 %      tov_reclass(int16([-1 0 1]))    % uint16([65535 0 1])
 %
 %   See also TOV_MAKEMASK, TYPECAST.
+
+%!assert (tov_reclass (int8 ([-1 5])), uint8 ([255 5]))

@@ -16,3 +16,9 @@
 %      out = fieldwarp(img, cat(3, ones(size(img)), zeros(size(img))));
 %
 %   See also FIELDWARP_SPLINE, SCATTER_SUM, INTERP2.
+
+%!test
+%! img = magic (4);
+%! assert (fieldwarp (img, zeros (4, 4, 2)), img);
+%! assert (fieldwarp (img, cat (3, ones (4), zeros (4)))(:, 2:4), img(:, 1:3));
+%!error <Usage: fieldwarp\(in, sv\)\.> fieldwarp (1)

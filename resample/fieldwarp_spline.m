@@ -21,3 +21,8 @@
 %      out = fieldwarp_spline(img, cat(3, 0.25 * ones(size(img)), zeros(size(img))));
 %
 %   See also FIELDWARP, SCATTER_SUM, INTERP2.
+
+%!test
+%! img = rand (5, 6);
+%! assert (fieldwarp_spline (img, zeros (5, 6, 2)), img);
+%!error <Shift must be 3D double array\.> fieldwarp_spline (ones (3), ones (3))

@@ -19,3 +19,8 @@
 %      out = scatter_sum(img, 0.5 * ones(size(img)), zeros(size(img)));
 %
 %   See also FIELDWARP, FIELDWARP_SPLINE, ACCUMARRAY.
+
+%!test
+%! img = [1 2; 3 4];
+%! assert (scatter_sum (img, zeros (2), zeros (2)), img);
+%! assert (scatter_sum (img, ones (2), zeros (2)), [0 1; 0 3]);

@@ -23,3 +23,6 @@
 %      % ans = [1.5 12 NaN; -Inf NaN NaN]
 %
 %   See also STR2DOUBLE, STR2NUM.
+
+%!test
+%! assert (parse_numeric_cells ({"1.5", "x"; "-2e3", ""}), [1.5 NaN; -2000 NaN]);

@@ -47,3 +47,8 @@
 %      tiffrepair ('-q', f.name);
 %
 %   See also IMREAD, IMFINFO.
+
+%!error <Expected at least one input file name\.> tiffrepair ()
+%!test
+%! txt = evalc ("tiffrepair ('-q', tempname ())");
+%! assert (txt, "");

@@ -9,8 +9,8 @@ function demo_chroma_unfold (outdir)
   hue = 40 * pi / 180;
   pivot_L = 50;  pivot_C = 100;  top_L = 100;  bottom_L = 0;
 
-  ## Canvas of chroma 0..130 by lightness 0..100, 2 pixels per unit.
-  scale = 2;  W = 130 * scale;  H = 100 * scale;
+  ## Canvas of chroma 0..130 by lightness 0..100, 3 pixels per unit.
+  scale = 3;  W = 130 * scale;  H = 100 * scale;
   before = ones (H, W, 3);  after = ones (H, W, 3);
 
   ## Source-triangle colours, sampled twice as densely as the canvas.
@@ -43,7 +43,7 @@ function demo_chroma_unfold (outdir)
           n, columns (mesh));
   printf ("  source lightness [%.1f, %.1f] -> mapped [%.1f, %.1f]; mesh top at chroma 0: %.1f\n", ...
           min (L), max (L), min (mapped), max (mapped), edge_mapped(1));
-  printf ("  wrote chroma_unfold_slice.png (left: source triangle, right: mapped onto the gamut)\n");
+  printf ("  chroma_unfold_slice.png: the source triangle's colours | the same colours mapped onto the sRGB gamut slice\n");
 endfunction
 
 ## Sets canvas pixels at (chroma C, lightness L) to the rows of rgb.

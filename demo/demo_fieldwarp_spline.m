@@ -14,5 +14,6 @@ function demo_fieldwarp_spline (outdir)
   printf ("fieldwarp_spline: the same %dx%d swirl, linear (left) and spline (right);\n", N, N);
   printf ("  they differ by up to %.3f, most along the checkerboard edges; spline result in [%.3f, %.3f]\n", ...
           max (d(:)), min (spl(:)), max (spl(:)));
-  printf ("  wrote fieldwarp_spline_beside_linear.png, fieldwarp_spline_difference.png\n");
+  printf ("  fieldwarp_spline_beside_linear.png: the swirl warped linearly | with splines\n");
+  printf ("  fieldwarp_spline_difference.png: where the two differ, brightest at the largest difference\n");
 endfunction

@@ -17,11 +17,10 @@ function demo_knotspectrum (outdir)
   err = max (abs (F - direct)) / sum (abs (img(:)));
 
   polar = reshape (log1p (abs (F)), nr, na);
-  imwrite (img, fullfile (outdir, "knotspectrum_input.png"));
-  imwrite (polar / max (polar(:)), fullfile (outdir, "knotspectrum_polar_spectrum.png"));
+  imwrite (panels (img, polar / max (polar(:))), fullfile (outdir, "knotspectrum_input_polar_spectrum.png"));
   printf ("knotspectrum: %dx%d picture at %d polar frequencies (radius x angle %dx%d)\n", ...
           N, N, columns (knots), nr, na);
   printf ("  gridding %.3f s, direct summation %.3f s; largest difference %.2g of sum(|img|)\n", ...
           t_grid, t_direct, err);
-  printf ("  wrote knotspectrum_input.png, knotspectrum_polar_spectrum.png (log magnitude)\n");
+  printf ("  knotspectrum_input_polar_spectrum.png: the picture | log magnitude of its spectrum, radius down, angle across\n");
 endfunction

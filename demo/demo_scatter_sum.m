@@ -11,12 +11,11 @@ function demo_scatter_sum (outdir)
   out = scatter_sum (img, sv(:, :, 1), sv(:, :, 2));
   hits = scatter_sum (ones (N), sv(:, :, 1), sv(:, :, 2));
 
-  imwrite (min (out / 3, 1), fullfile (outdir, "scatter_sum_result.png"));
-  imwrite (hits / max (hits(:)), fullfile (outdir, "scatter_sum_hits.png"));
+  imwrite (panels (img, min (out / 3, 1), hits / max (hits(:))), fullfile (outdir, "scatter_sum_input_result_hits.png"));
   printf ("scatter_sum: %dx%d picture pushed along a swirl of up to %.1f pixels\n", ...
           N, N, max (hypot (sv(:, :, 1)(:), sv(:, :, 2)(:))));
   printf ("  %d targets get nothing, %d get one pixel, %d get two or more (up to %d)\n", ...
           nnz (hits == 0), nnz (hits == 1), nnz (hits >= 2), max (hits(:)));
   printf ("  %.1f%% of the picture's total lands inside\n", 100 * sum (out(:)) / sum (img(:)));
-  printf ("  wrote scatter_sum_result.png (a third) and scatter_sum_hits.png (pixels per target)\n");
+  printf ("  scatter_sum_input_result_hits.png: the picture | pushed along the swirl (a third of the sums) | pixels landing on each target\n");
 endfunction

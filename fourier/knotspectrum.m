@@ -34,3 +34,7 @@
 %! ## A grid of ones gives about 4 per knot along one axis.
 %! out = knotspectrum (ones (32, 3), [0 0.25], 0);
 %! assert (real (out), 4 * ones (2, 3), 1e-12);
+
+%!demo
+%! ## A grid of ones seen through the Gaussian: about 4 at every knot.
+%! knotspectrum (ones (64, 3), linspace (-0.5, 0.5, 5), 0)

@@ -22,3 +22,8 @@
 %! assert (tov_bordermode (3), {"symmetric", "symmetric", "symmetric"});
 %! assert (size (tov_bordermode (0)), [1 0]);
 %! tov__startup (0);
+
+%!demo
+%! tov__startup (1);
+%! tov_bordermode (3)
+%! tov__startup (0);

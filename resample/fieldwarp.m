@@ -22,3 +22,11 @@
 %! assert (fieldwarp (img, zeros (4, 4, 2)), img);
 %! assert (fieldwarp (img, cat (3, ones (4), zeros (4)))(:, 2:4), img(:, 1:3));
 %!error <Usage: fieldwarp\(in, sv\)\.> fieldwarp (1)
+
+%!demo
+%! ## A checkerboard turned by a smooth swirl, before and after.
+%! [c, r] = meshgrid (1:128);
+%! img = double (xor (mod (floor (r / 16), 2), mod (floor (c / 16), 2)));
+%! a = 0.3 * exp (-((r - 64).^2 + (c - 64).^2) / 2000);
+%! sv = cat (3, -(r - 64) .* a, (c - 64) .* a);
+%! imshow ([img, fieldwarp(img, sv)]);

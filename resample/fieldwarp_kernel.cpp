@@ -6,6 +6,7 @@ namespace resample {
 
 #if SIMD_X86
 void fieldwarp_linear_avx2(const double* in, const double* sv, int32_t M, int32_t N, double* out);
+void fieldwarp_linear_avx512(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 #endif
 
 namespace {
@@ -14,6 +15,7 @@ const simd::Variant<WarpKernel> kVariants[] = {
     {"scalar", simd::Isa::baseline, warp_pixel_by_pixel},
 #if SIMD_X86
     {"avx2", simd::Isa::avx2, fieldwarp_linear_avx2},
+    {"avx512", simd::Isa::avx512, fieldwarp_linear_avx512},
 #endif
 };
 

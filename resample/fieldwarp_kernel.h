@@ -28,8 +28,8 @@ using WarpKernel = void (*)(const double* in, const double* sv, int32_t M, int32
 
 void fieldwarp_linear(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
-// Every variant behind fieldwarp_linear: one pixel at a time, and four rows
-// of a column at a time with AVX2.
+// Every variant behind fieldwarp_linear: one pixel at a time, four rows of
+// a column at a time with AVX2, and eight with AVX-512.
 simd::Table<WarpKernel> fieldwarp_linear_variants();
 
 }  // namespace resample

@@ -33,15 +33,11 @@ inline double cubic_convolution(double fm1, double f0, double f1, double f2, dou
 
 // Slope at an inner sample from the secants a and b on either side: their
 // harmonic mean 2ab / (a + b) when they share a sign, else 0. Written as
-// lo * (hi / mean) with lo the secant of smaller magnitude, so that the
-// quotient lies in [1, 2]: one division, and nothing overflows or
-// underflows unless the slope itself does.
+// a * (b / mean): b / mean lies in (0, 2), so nothing overflows unless the
+// slope itself does.
 inline double inner_slope(double a, double b) {
   if (!same_sign(a, b)) return 0.0;
-  const bool a_smaller = std::fabs(a) < std::fabs(b);
-  const double lo = a_smaller ? a : b;
-  const double hi = a_smaller ? b : a;
-  return lo * (hi / (0.5 * lo + 0.5 * hi));
+  return a * (b / (0.5 * a + 0.5 * b));
 }
 
 // Slope at an end sample from the secant next to it (near) and the one after

@@ -54,11 +54,6 @@ SIMD_INLINE f64x4 magnitude(f64x4 v) {
   return (f64x4)((i64x4)v & i64x4{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX});
 }
 
-SIMD_INLINE i64x4 same_sign(f64x4 a, f64x4 b) {
-  const f64x4 zero = broadcast4(0.0);
-  return ((a > zero) & (b > zero)) | ((a < zero) & (b < zero));
-}
-
 SIMD_INLINE f64x4 cubic_convolution(f64x4 fm1, f64x4 f0, f64x4 f1, f64x4 f2, f64x4 t) {
   const f64x4 half = broadcast4(0.5), two = broadcast4(2.0), three = broadcast4(3.0);
   const f64x4 four = broadcast4(4.0), five = broadcast4(5.0);
@@ -66,19 +61,35 @@ SIMD_INLINE f64x4 cubic_convolution(f64x4 fm1, f64x4 f0, f64x4 f1, f64x4 f2, f64
                   ((f1 - fm1) + t * ((two * fm1 - five * f0 + four * f1 - f2) + t * (three * (f0 - f1) + f2 - fm1)));
 }
 
-SIMD_INLINE f64x4 inner_slope(f64x4 a, f64x4 b) {
-  const f64x4 half = broadcast4(0.5);
-  const i64x4 a_smaller = magnitude(a) < magnitude(b);
-  const f64x4 lo = select(a_smaller, a, b);
-  const f64x4 hi = select(a_smaller, b, a);
-  return select(same_sign(a, b), lo * (hi / (half * lo + half * hi)), broadcast4(0.0));
+// Where a lane's value is `keep`, else +0 (all bits clear), as the plain
+// code's 0.0.
+SIMD_INLINE f64x4 keep_or_zero(i64x4 keep, f64x4 v) { return (f64x4)(keep & (i64x4)v); }
+
+// The signs of a secant, compared once and shared by every slope that
+// reads it.
+struct Signs {
+  i64x4 positive, negative;
+  explicit Signs(f64x4 d) : positive(d > broadcast4(0.0)), negative(d < broadcast4(0.0)) {}
+};
+
+SIMD_INLINE i64x4 same_sign(const Signs& a, const Signs& b) {
+  return (a.positive & b.positive) | (a.negative & b.negative);
+}
+SIMD_INLINE i64x4 opposite_sign(const Signs& a, const Signs& b) {
+  return (a.positive & b.negative) | (a.negative & b.positive);
 }
 
-SIMD_INLINE f64x4 end_slope(f64x4 near, f64x4 far) {
+SIMD_INLINE f64x4 inner_slope(f64x4 a, f64x4 b, i64x4 same) {
+  const f64x4 half = broadcast4(0.5);
+  return keep_or_zero(same, a * (b / (half * a + half * b)));
+}
+
+// `turn` is whether near and far have opposite signs.
+SIMD_INLINE f64x4 end_slope(f64x4 near, const Signs& near_signs, f64x4 far, i64x4 turn) {
   const f64x4 s = broadcast4(1.5) * near - broadcast4(0.5) * far;
   const f64x4 limit = broadcast4(3.0) * near;
-  const i64x4 turn = same_sign(near, -far) & (magnitude(s) > magnitude(limit));
-  return select(same_sign(s, near), select(turn, limit, s), broadcast4(0.0));
+  const i64x4 limited = turn & (magnitude(s) > magnitude(limit));
+  return keep_or_zero(same_sign(Signs(s), near_signs), select(limited, limit, s));
 }
 
 SIMD_INLINE f64x4 hermite(f64x4 y0, f64x4 y1, f64x4 s0, f64x4 s1, f64x4 t) {
@@ -213,8 +224,12 @@ int32_t run(const Request& q) {
         const f64x4 d = f1 - f0;
         f64x4 s0 = d, s1 = d;
         if (K > 2) {
-          s0 = select(k == zero, end_slope(d, f2 - f1), inner_slope(f0 - fm1, d));
-          s1 = select(k1 == last, end_slope(d, f0 - fm1), inner_slope(d, f2 - f1));
+          const f64x4 before = f0 - fm1, after = f2 - f1;
+          const Signs sb(before), sd(d), sa(after);
+          s0 = inner_slope(before, d, same_sign(sb, sd));
+          s1 = inner_slope(d, after, same_sign(sd, sa));
+          s0 = select(k == zero, end_slope(d, sd, after, opposite_sign(sd, sa)), s0);
+          s1 = select(k1 == last, end_slope(d, sd, before, opposite_sign(sd, sb)), s1);
         }
         value = hermite(f0, f1, s0, s1, t);
       }

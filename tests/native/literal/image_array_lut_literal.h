@@ -34,9 +34,7 @@ inline bool same_sign(double a, double b) { return (a > 0.0 && b > 0.0) || (a < 
 
 inline double pchip_inner_slope(double a, double b) {
   if (!same_sign(a, b)) return 0.0;
-  const double lo = std::fabs(a) < std::fabs(b) ? a : b;
-  const double hi = std::fabs(a) < std::fabs(b) ? b : a;
-  return lo * (hi / (0.5 * lo + 0.5 * hi));
+  return a * (b / (0.5 * a + 0.5 * b));
 }
 
 inline double pchip_end_slope(double near, double far) {

@@ -7,7 +7,7 @@
 namespace resample {
 
 void fieldwarp_spline_avx2(const double* in, const double* sv, int32_t M, int32_t N, double* out) {
-  warp_columns(in, sv, M, N, out);
+  warp_columns<4, PlainDivision>(in, sv, M, N, out);
 }
 
 }  // namespace resample

@@ -19,6 +19,7 @@
 // variant gives the same bits; the widest one the processor runs is used.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "simd/isa.h"
@@ -30,7 +31,15 @@ using SplineWarpKernel = void (*)(const double* in, const double* sv, int32_t M,
 void fieldwarp_spline(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
 // Every variant behind fieldwarp_spline: the same four-lane code built for
-// the baseline instruction set and for AVX2.
+// the baseline instruction set and for AVX2; with AVX2 and FMA, the
+// divisions by the solve's constant divisors done with fused multiply-add
+// (resample/spline_constants.h); with AVX-512, that in eight lanes.
 simd::Table<SplineWarpKernel> fieldwarp_spline_variants();
+
+// The division by constant divisor `divisor` (spline::DivisorIndex) of each
+// variant, over n numerators: the piece of the solve that differs between
+// variants, for the tests to compare with real division.
+using SplineDivision = void (*)(const double* x, std::size_t n, int divisor, double* q);
+simd::Table<SplineDivision> spline_division_variants();
 
 }  // namespace resample

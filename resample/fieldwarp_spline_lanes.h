@@ -1,7 +1,9 @@
-// The spline warp in four-lane vectors, shared by the variant files of the
-// kernel: each includes it and builds it for its own instruction set, with
-// internal linkage, so no copy built for a wider set is ever called from
-// another variant.
+// The spline warp in vectors, shared by the variant files of the kernel:
+// each includes it and builds it for its own instruction set, with internal
+// linkage, so no copy built for a wider set is ever called from another
+// variant. The vector type V holds four lanes (one pixel's four
+// neighbourhood rows, or four pixels) or eight (two pixels, or eight), and
+// the division policy says how the solve divides by its constant divisors.
 #pragma once
 
 #include <cstddef>
@@ -9,53 +11,90 @@
 #include <cstring>
 #include <limits>
 
+#include "resample/spline_constants.h"
 #include "simd/lanes.h"
 
 namespace resample {
 namespace {
 
 using namespace simd;
+using spline::kDivisors;
 
-// The four-sample solve does not depend on the samples for p and alpha, so
-// they are formed once, by the same operations in the same order as the
-// general solver: identical bits. The divisions by them stay divisions.
-constexpr double kAlpha0 = -0.5;
-constexpr double kP1 = 0.5 * kAlpha0 + 2.0;
-constexpr double kAlpha1 = -0.5 / kP1;
-constexpr double kP2 = 0.5 * kAlpha1 + 2.0;
-constexpr double kAlpha2 = -0.5 / kP2;
-constexpr double kLast = 0.5 * kAlpha2 + 1.0;
+// Real divisions, the literal operation.
+struct PlainDivision {
+  template <class V>
+  SIMD_INLINE V operator()(V x, spline::DivisorIndex k) {
+    return x / kDivisors[k].y;
+  }
+  template <class V>
+  SIMD_INLINE bool exact(V) const {
+    return true;
+  }
+};
+
+template <int W>
+struct VectorOf;
+template <>
+struct VectorOf<4> {
+  using type = f64x4;
+};
+template <>
+struct VectorOf<8> {
+  using type = f64x8;
+};
 
 SIMD_INLINE int32_t clamp_index(int32_t k, int32_t last) { return k < 0 ? 0 : (k > last ? last : k); }
 
 // Cubic weights of the evaluation at fraction f: (f^3 - f) and
 // ((1-f)^3 - (1-f)), with the powers formed as the literal formula does.
+template <class V>
 struct Weights {
-  f64x4 f, g, wf, wg;
+  V f, g, wf, wg;
 };
 
-SIMD_INLINE Weights weights(f64x4 f) {
-  const f64x4 g = 1.0 - f;
-  return Weights{f, g, (f * f) * f - f, (g * g) * g - g};
+template <class V>
+SIMD_INLINE Weights<V> weights(V f) {
+  const V g = 1.0 - f;
+  return Weights<V>{f, g, (f * f) * f - f, (g * g) * g - g};
 }
 
-// Four independent four-sample splines, one per lane, sample s of each in
-// vs: solved and evaluated between samples 1 and 2. m(0) is not needed by
-// the evaluation and no other value depends on it.
-SIMD_INLINE f64x4 spline4(f64x4 v0, f64x4 v1, f64x4 v2, f64x4 v3, const Weights& w) {
-  const f64x4 b0 = 3.0 * (v1 - v0);
-  const f64x4 b1 = (3.0 * (v2 - 2.0 * v1) + 3.0 * v0 - 0.5 * b0) / kP1;
-  const f64x4 b2 = (3.0 * (v3 - 2.0 * v2) + 3.0 * v1 - 0.5 * b1) / kP2;
-  const f64x4 m3 = (3.0 * (v2 - v3) - 0.5 * b2) / kLast;
-  const f64x4 m2 = m3 * kAlpha2 + b2;
-  const f64x4 m1 = m2 * kAlpha1 + b1;
-  return (w.wf * m2 + w.wg * m1) / 6.0 + (v1 * w.g + v2 * w.f);
+// Independent four-sample splines, one per lane, sample s of each in
+// v[.][s]: solved and evaluated between samples 1 and 2. m(0) is not needed
+// by the evaluation and no other value depends on it. K independent sets of
+// them go step by step side by side, so that their long dependency chains
+// overlap in the processor.
+template <int K, class V, class Div>
+SIMD_INLINE void spline4_side_by_side(const V (&v)[K][4], const Weights<V> (&w)[K], V (&value)[K], Div& div) {
+  using namespace spline;
+  V b1[K], b2[K], m3[K];
+  for (int k = 0; k < K; ++k)
+    b1[k] = div(3.0 * (v[k][2] - 2.0 * v[k][1]) + 3.0 * v[k][0] - 0.5 * (3.0 * (v[k][1] - v[k][0])), kByP1);
+  for (int k = 0; k < K; ++k) b2[k] = div(3.0 * (v[k][3] - 2.0 * v[k][2]) + 3.0 * v[k][1] - 0.5 * b1[k], kByP2);
+  for (int k = 0; k < K; ++k) m3[k] = div(3.0 * (v[k][2] - v[k][3]) - 0.5 * b2[k], kByLast);
+  for (int k = 0; k < K; ++k) {
+    const V m2 = m3[k] * kAlpha2 + b2[k];
+    const V m1 = m2 * kAlpha1 + b1[k];
+    value[k] = div(w[k].wf * m2 + w[k].wg * m1, kBySix) + (v[k][1] * w[k].g + v[k][2] * w[k].f);
+  }
+}
+
+// The splines with the division policy Div, and again with real divisions
+// where Div cannot vouch for every quotient.
+template <class Div, int K, class V>
+SIMD_INLINE void solve_spline4(const V (&v)[K][4], const Weights<V> (&w)[K], V (&value)[K]) {
+  Div div;
+  spline4_side_by_side(v, w, value, div);
+  bool exact = true;
+  for (int k = 0; k < K; ++k) exact = div.exact(value[k]) && exact;
+  if (exact) return;
+  PlainDivision plain;
+  spline4_side_by_side(v, w, value, plain);
 }
 
 // Output pixels are handled in batches of consecutive rows of one column, in
 // three passes: locate every pixel, solve along columns for every pixel, then
-// along rows four pixels at a time. Each pass has independent iterations, so
-// the long chains of dependent divisions of different pixels overlap.
+// along rows. Each pass has independent iterations, so the long dependency
+// chains of different pixels overlap.
 constexpr int kBatch = 16;
 constexpr int kGroups = kBatch / 4;
 
@@ -85,7 +124,7 @@ SIMD_INLINE void locate(int32_t M, int32_t N, f64x4 x, f64x4 y, Batch& b, int q)
   const i32x4 ky0 = __builtin_convertvector(ys + 0.5, i32x4);
   const i32x4 kx = kx0 == N - 1 ? kx0 - 1 : kx0;
   const i32x4 ky = ky0 == M - 1 ? ky0 - 1 : ky0;
-  const Weights w = weights(xs - __builtin_convertvector(kx, f64x4));
+  const Weights<f64x4> w = weights(xs - __builtin_convertvector(kx, f64x4));
   b.outside[q] = outside;
   b.is_nan[q] = is_nan;
   b.fy[q] = ys - __builtin_convertvector(ky, f64x4);
@@ -102,31 +141,122 @@ SIMD_INLINE void locate(int32_t M, int32_t N, f64x4 x, f64x4 y, Batch& b, int q)
 SIMD_INLINE f64x4 column_samples(const double* col, int32_t ky, int32_t M) {
   if (ky >= 1 && ky + 2 <= M - 1) return load<f64x4>(col + (ky - 1));
   return f64x4{col[clamp_index(ky - 1, M - 1)], col[clamp_index(ky, M - 1)], col[clamp_index(ky + 1, M - 1)],
-            col[clamp_index(ky + 2, M - 1)]};
+               col[clamp_index(ky + 2, M - 1)]};
 }
 
-// The four splines along the columns through pixel p's neighbourhood, one
-// neighbourhood row per lane: they share the pixel's column fraction.
-SIMD_INLINE void solve_across(const double* in, int32_t M, int32_t N, Batch& b, int p) {
-  f64x4 v[4];
-  for (int s = 0; s < 4; ++s) {
-    const double* col = in + static_cast<std::ptrdiff_t>(clamp_index(b.kx[p] - 1 + s, N - 1)) * M;
-    v[s] = column_samples(col, b.ky[p], M);
+SIMD_INLINE f64x4 neighbourhood_column(const double* in, int32_t M, int32_t N, const Batch& b, int p, int s) {
+  const double* col = in + static_cast<std::ptrdiff_t>(clamp_index(b.kx[p] - 1 + s, N - 1)) * M;
+  return column_samples(col, b.ky[p], M);
+}
+
+// Pixel p's 4 x 4 neighbourhood, column s in v[s]. Away from the borders,
+// where nothing is clamped, it is four loads from one base.
+SIMD_INLINE void neighbourhood(const double* in, int32_t M, int32_t N, const Batch& b, int p, f64x4 v[4]) {
+  const int32_t kx = b.kx[p], ky = b.ky[p];
+  if (kx >= 1 && kx <= N - 3 && ky >= 1 && ky <= M - 3) {
+    const double* base = in + (static_cast<std::ptrdiff_t>(kx - 1) * M + (ky - 1));
+    for (int s = 0; s < 4; ++s) v[s] = load<f64x4>(base + static_cast<std::ptrdiff_t>(s) * M);
+  } else {
+    for (int s = 0; s < 4; ++s) v[s] = neighbourhood_column(in, M, N, b, p, s);
   }
-  const Weights w{broadcast4(b.f[p]), broadcast4(b.g[p]), broadcast4(b.wf[p]), broadcast4(b.wg[p])};
-  b.across[p] = spline4(v[0], v[1], v[2], v[3], w);
 }
 
-// The spline along the rows for the four pixels of group q, one per lane.
-SIMD_INLINE f64x4 solve_down(const Batch& b, int q) {
-  // Transposed, so that vector t holds row result t of the four pixels.
-  f64x4 r[4] = {b.across[4 * q], b.across[4 * q + 1], b.across[4 * q + 2], b.across[4 * q + 3]};
-  transpose(r);
-  const f64x4 value = spline4(r[0], r[1], r[2], r[3], weights(b.fy[q]));
+// The four splines along the columns through the neighbourhoods of pixels
+// p ... p + 3, one neighbourhood row per lane: each pixel's share its
+// column fraction.
+template <class Div>
+SIMD_INLINE void solve_across(const double* in, int32_t M, int32_t N, Batch& b, int p) {
+  f64x4 v[4][4];
+  Weights<f64x4> w[4];
+  for (int k = 0; k < 4; ++k) {
+    neighbourhood(in, M, N, b, p + k, v[k]);
+    w[k] = Weights<f64x4>{broadcast4(b.f[p + k]), broadcast4(b.g[p + k]), broadcast4(b.wf[p + k]),
+                          broadcast4(b.wg[p + k])};
+  }
+  f64x4 value[4];
+  solve_spline4<Div>(v, w, value);
+  for (int k = 0; k < 4; ++k) b.across[p + k] = value[k];
+}
+
+// The same in eight lanes, pixels p + 2k and p + 2k + 1 in the halves of
+// vector k.
+template <class Div>
+SIMD_INLINE void solve_across_pairs(const double* in, int32_t M, int32_t N, Batch& b, int p) {
+  f64x8 v[2][4];
+  Weights<f64x8> w[2];
+  for (int k = 0; k < 2; ++k) {
+    const int p0 = p + 2 * k;
+    f64x4 lo[4], hi[4];
+    neighbourhood(in, M, N, b, p0, lo);
+    neighbourhood(in, M, N, b, p0 + 1, hi);
+    for (int s = 0; s < 4; ++s) v[k][s] = join(lo[s], hi[s]);
+    auto pair = [&](const double* a) { return join(broadcast4(a[p0]), broadcast4(a[p0 + 1])); };
+    w[k] = Weights<f64x8>{pair(b.f), pair(b.g), pair(b.wf), pair(b.wg)};
+  }
+  f64x8 value[2];
+  solve_spline4<Div>(v, w, value);
+  for (int k = 0; k < 2; ++k) {
+    b.across[p + 2 * k] = low_half(value[k]);
+    b.across[p + 2 * k + 1] = high_half(value[k]);
+  }
+}
+
+SIMD_INLINE f64x4 finish(const Batch& b, int q, f64x4 value) {
   const f64x4 nan = broadcast4(std::numeric_limits<double>::quiet_NaN());
   return b.outside[q] ? broadcast4(0.0) : (b.is_nan[q] ? nan : value);
 }
 
+// The row results of the four pixels of group q, transposed so that vector
+// t holds row result t of the four pixels.
+SIMD_INLINE void rows_of(const Batch& b, int q, f64x4 (&r)[4]) {
+  for (int t = 0; t < 4; ++t) r[t] = b.across[4 * q + t];
+  transpose(r);
+}
+
+// The splines along the rows for the K groups from q on, one pixel per lane.
+template <int K, class Div>
+SIMD_INLINE void solve_down(const Batch& b, int q, f64x4 (&value)[K]) {
+  f64x4 r[K][4];
+  Weights<f64x4> w[K];
+  for (int k = 0; k < K; ++k) {
+    rows_of(b, q + k, r[k]);
+    w[k] = weights(b.fy[q + k]);
+  }
+  solve_spline4<Div>(r, w, value);
+  for (int k = 0; k < K; ++k) value[k] = finish(b, q + k, value[k]);
+}
+
+// The same in eight lanes: groups q + 2k and q + 2k + 1 in vector k.
+template <int K, class Div>
+SIMD_INLINE void solve_down_pairs(const Batch& b, int q, f64x4 (&value)[2 * K]) {
+  f64x8 r[K][4];
+  Weights<f64x8> w[K];
+  for (int k = 0; k < K; ++k) {
+    f64x4 lo[4], hi[4];
+    rows_of(b, q + 2 * k, lo);
+    rows_of(b, q + 2 * k + 1, hi);
+    for (int t = 0; t < 4; ++t) r[k][t] = join(lo[t], hi[t]);
+    w[k] = weights(join(b.fy[q + 2 * k], b.fy[q + 2 * k + 1]));
+  }
+  f64x8 v[K];
+  solve_spline4<Div>(r, w, v);
+  for (int k = 0; k < K; ++k) {
+    value[2 * k] = finish(b, q + 2 * k, low_half(v[k]));
+    value[2 * k + 1] = finish(b, q + 2 * k + 1, high_half(v[k]));
+  }
+}
+
+SIMD_INLINE void store_group(double* o, int32_t r0, int32_t M, f64x4 value) {
+  if (r0 + 4 <= M) {
+    store(o + r0, value);
+  } else {
+    for (int32_t l = 0; r0 + l < M; ++l) o[r0 + l] = value[l];
+  }
+}
+
+// The whole warp with W lanes (4 or 8), dividing in four lanes by policy
+// Div4 and in eight by Div8.
+template <int W, class Div4, class Div8 = Div4>
 SIMD_INLINE void warp_columns(const double* in, const double* sv, int32_t M, int32_t N, double* out) {
   const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(M) * N;
   const f64x4 lane_index = {0.0, 1.0, 2.0, 3.0};
@@ -157,17 +287,52 @@ SIMD_INLINE void warp_columns(const double* in, const double* sv, int32_t M, int
         }
         locate(M, N, x, y, b, q);
       }
-      for (int p = 0; p < 4 * groups; ++p) solve_across(in, M, N, b, p);
-      for (int q = 0; q < groups; ++q) {
-        const f64x4 value = solve_down(b, q);
-        const int32_t r0 = r + 4 * q;
-        if (r0 + 4 <= M) {
-          store(o + r0, value);
-        } else {
-          for (int32_t l = 0; r0 + l < M; ++l) o[r0 + l] = value[l];
+      // Pixels come in multiples of four (a group), the batch in four groups.
+      if constexpr (W == 8) {
+        for (int p = 0; p < 4 * groups; p += 4) solve_across_pairs<Div8>(in, M, N, b, p);
+        if (groups == kGroups) {
+          f64x4 value[kGroups];
+          solve_down_pairs<kGroups / 2, Div8>(b, 0, value);
+          for (int q = 0; q < kGroups; ++q) store_group(o, r + 4 * q, M, value[q]);
+          continue;
+        }
+      } else {
+        for (int p = 0; p < 4 * groups; p += 4) solve_across<Div4>(in, M, N, b, p);
+        if (groups == kGroups) {
+          f64x4 value[kGroups];
+          solve_down<kGroups, Div4>(b, 0, value);
+          for (int q = 0; q < kGroups; ++q) store_group(o, r + 4 * q, M, value[q]);
+          continue;
         }
       }
+      for (int q = 0; q < groups; ++q) {
+        f64x4 value[1];
+        solve_down<1, Div4>(b, q, value);
+        store_group(o, r + 4 * q, M, value[0]);
+      }
     }
+  }
+}
+
+// Divides x[0 .. n-1] by divisor k as the spline solve does, W lanes at a
+// time, falling back to real divisions where policy Div cannot vouch for a
+// quotient: what the native tests compare with real division.
+template <int W, class Div>
+SIMD_INLINE void divide_all(const double* x, std::size_t n, spline::DivisorIndex k, double* q) {
+  using V = typename VectorOf<W>::type;
+  for (std::size_t i = 0; i < n; i += W) {
+    const std::size_t count = n - i < W ? n - i : W;
+    double lanes[W] = {};
+    std::memcpy(lanes, x + i, count * sizeof(double));
+    const V v = load<V>(lanes);
+    Div div;
+    V quotient = div(v, k);
+    if (!div.exact(quotient)) {
+      PlainDivision plain;
+      quotient = plain(v, k);
+    }
+    store(lanes, quotient);
+    std::memcpy(q + i, lanes, count * sizeof(double));
   }
 }
 

@@ -18,6 +18,7 @@ namespace simd {
 
 typedef double f64x2 __attribute__((vector_size(16)));
 typedef double f64x4 __attribute__((vector_size(32)));
+typedef double f64x8 __attribute__((vector_size(64)));
 typedef int64_t i64x2 __attribute__((vector_size(16)));
 typedef int64_t i64x4 __attribute__((vector_size(32)));  // masks of four-lane compares
 typedef int32_t i32x4 __attribute__((vector_size(16)));
@@ -39,6 +40,9 @@ SIMD_INLINE f64x4 broadcast4(double a) { return f64x4{a, a, a, a}; }
 
 // Two 16-byte halves into one four-lane vector: lo in lanes 0, 1.
 SIMD_INLINE f64x4 join(f64x2 lo, f64x2 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3); }
+SIMD_INLINE f64x8 join(f64x4 lo, f64x4 hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
+SIMD_INLINE f64x4 low_half(f64x8 v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+SIMD_INLINE f64x4 high_half(f64x8 v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
 
 // r[i] holds consecutive values of lane i; afterwards r[t] holds value t of
 // every lane.

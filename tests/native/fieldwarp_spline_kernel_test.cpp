@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resample/fieldwarp_spline_kernel.h"
+#include "resample/spline_constants.h"
 #include "tests/native/literal/fieldwarp_spline_literal.h"
 #include "tests/native/fixtures.h"
 #include "tests/native/variants.h"
@@ -219,9 +220,114 @@ TEST_P(SplineVariant, BitIdenticalToLiteralVersion) {
                    false);
 }
 
+// Images of extreme magnitudes, where the solve's numerators reach the
+// subnormal range or overflow, and images with zeros and infinities: every
+// fallback of the fused divisions is taken somewhere.
+TEST_P(SplineVariant, BitIdenticalToLiteralVersionAtExtremeMagnitudes) {
+  const simd::Variant<resample::SplineWarpKernel>& variant = GetParam();
+  SKIP_UNLESS_RUNS(variant);
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const double scales[] = {4.9e-324, 1e-310, 0x1p-1015, 0x1p-959, 0x1p-950, 1e-300, 1.0, 1e300, 0x1p1020, 1.7e308};
+  const int32_t M = 19, N = 13;
+  for (double scale : scales) {
+    for (int trial = 0; trial < 10; ++trial) {
+      Image in = make_image(M, N, [&](int32_t, int32_t) {
+        const double pick = u(rng);
+        if (pick < -0.8) return 0.0;
+        if (pick < -0.75) return -0.0;
+        return scale * u(rng);
+      });
+      if (trial == 9) in.v[rng() % in.v.size()] = kInf;
+      const std::vector<double> sv = mixed_field(M, N, rng);
+      std::vector<double> expected(in.v.size()), got(in.v.size(), -7.0);
+      literal::fieldwarp_spline(in.v.data(), sv.data(), M, N, expected.data());
+      variant.fn(in.v.data(), sv.data(), M, N, got.data());
+      for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_TRUE(same_bits(got[i], expected[i]))
+            << variant.name << " scale " << scale << " trial " << trial << " element " << i << ": " << got[i]
+            << " vs " << expected[i];
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, SplineVariant,
                          ::testing::ValuesIn(fixtures::variants_of(resample::fieldwarp_spline_variants(),
                                                                    resample::fieldwarp_spline)),
+                         fixtures::VariantName());
+
+// The bound that makes the fused division of each constant divisor the
+// correctly rounded one (resample/spline_constants.h), recomputed from the
+// constants themselves.
+TEST(SplineDivisors, FusedDivisionBoundHolds) {
+  for (const resample::spline::Divisor& d : resample::spline::kDivisors) {
+    EXPECT_EQ(d.r, 1.0 / d.y) << "the reciprocal is the correctly rounded one";
+    const double defect = std::fabs(std::fma(d.y, d.r, -1.0));  // exact
+    int exponent;
+    double odd = std::ldexp(std::frexp(d.y, &exponent), 53);  // integer significand
+    while (std::fmod(odd, 2.0) == 0.0) odd /= 2.0;
+    // The bound is far from 1/2, so the rounding of these few operations
+    // cannot change the verdict.
+    const double bound = (std::ldexp(defect, 53) + 1.0) * defect * odd;
+    EXPECT_LT(bound, 0.25) << d.y;
+  }
+}
+
+// Numerators for the division test: random bit patterns over every
+// exponent; numerators whose quotient lies next to a rounding midpoint;
+// the edges of the subnormal range and of the fused path's threshold; the
+// overflow edge; zeros, infinities and NaN.
+std::vector<double> division_numerators(double y, std::mt19937_64& rng) {
+  std::vector<double> x;
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    x.push_back(v);
+  }
+  std::uniform_real_distribution<double> unit(1, 2);
+  std::uniform_int_distribution<int> exponent(-1000, 1000);
+  for (int i = 0; i < 20000; ++i) {
+    const double q = std::ldexp(unit(rng), exponent(rng));
+    const double midpoint = q + (std::nextafter(q, kInf) - q) / 2;
+    double v = midpoint * y;
+    for (int step = 0; step < 3; ++step) v = std::nextafter(v, -kInf);
+    for (int step = 0; step < 7; ++step, v = std::nextafter(v, kInf)) x.push_back(i % 2 ? v : -v);
+  }
+  const double dbl_max = std::numeric_limits<double>::max();
+  const double edges[] = {resample::spline::kSmallestFusedNumerator, 0x1p-1022, 0x1p-1022 * y, 4.9e-324, 1e-310,
+                          dbl_max, dbl_max * (y < 1 ? y : 1 / y), 0x1p1023, 1.0, y};
+  for (double e : edges) {
+    double v = e;
+    for (int step = 0; step < 5; ++step) v = std::nextafter(v, 0.0);
+    for (int step = 0; step < 11; ++step, v = std::nextafter(v, kInf)) {
+      x.push_back(v);
+      x.push_back(-v);
+    }
+  }
+  for (double v : {0.0, -0.0, kInf, -kInf, kNaN}) x.push_back(v);
+  return x;
+}
+
+class SplineDivisionVariant : public ::testing::TestWithParam<simd::Variant<resample::SplineDivision>> {};
+
+TEST_P(SplineDivisionVariant, SameBitsAsRealDivision) {
+  const simd::Variant<resample::SplineDivision>& variant = GetParam();
+  SKIP_UNLESS_RUNS(variant);
+  std::mt19937_64 rng(16);
+  for (int k = 0; k < resample::spline::kDivisorCount; ++k) {
+    const double y = resample::spline::kDivisors[k].y;
+    const std::vector<double> x = division_numerators(y, rng);
+    std::vector<double> q(x.size());
+    variant.fn(x.data(), x.size(), k, q.data());
+    for (size_t i = 0; i < x.size(); ++i)
+      ASSERT_TRUE(same_bits(q[i], x[i] / y)) << variant.name << ": " << x[i] << " / " << y << " gave " << q[i]
+                                             << " instead of " << x[i] / y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SplineDivisionVariant,
+                         ::testing::ValuesIn(fixtures::variants_of(resample::spline_division_variants())),
                          fixtures::VariantName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "imagelib/tov.h"
@@ -86,6 +87,36 @@ void BM_look_up(benchmark::State& state, int32_t method, bool uneven, bool liter
   }
   count_pixels(state);
 }
+
+// Each variant of the kernel on its own, positions 0 ... 7.
+void BM_variant(benchmark::State& state, tov::lut::VectorPart part, int32_t method) {
+  Data& d = data();
+  std::vector<tov::lut::Plane> planes;
+  for (const auto& image : d.table) planes.push_back({image.data(), tov_DATATYPE_SFLOAT});
+  for (auto _ : state) {
+    tov::lut::look_up_with(part, {d.in.data(), tov_DATATYPE_SFLOAT}, planes.data(), kImages, nullptr, method,
+                           tov_BOUNDARY_SYMMETRIC, kPixels, d.out.data(), tov_DATATYPE_SFLOAT);
+    benchmark::DoNotOptimize(d.out.data());
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state);
+}
+
+const bool variants_registered = [] {
+  const struct {
+    const char* name;
+    int32_t code;
+  } methods[] = {{"zoh", tov::lut::kZoh},       {"linear", tov::lut::kLinear}, {"cubic4", tov::lut::kCubic4},
+                 {"cubic3", tov::lut::kCubic3}, {"bspline", tov::lut::kBspline}};
+  for (const auto& v : tov::lut::variants()) {
+    if (!simd::runs(v.isa)) continue;
+    for (const auto& m : methods)
+      benchmark::RegisterBenchmark((std::string("BM_variant/") + v.name + "/" + m.name).c_str(), BM_variant, v.fn,
+                                   m.code)
+          ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 BENCHMARK(BM_streaming)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_look_up, zoh, tov::lut::kZoh, false, false)->Unit(benchmark::kMillisecond);

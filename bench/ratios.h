@@ -7,6 +7,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -23,6 +24,9 @@ struct Ratio {
 
 class BestTimes : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that the table can be piped.
+  BestTimes() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
   std::map<std::string, double> cpu;  // seconds per iteration, best repetition
 
   void ReportRuns(const std::vector<Run>& runs) override {

@@ -8,11 +8,10 @@
 //   out.time      the accepted time, +Inf until accepted; the plane-wave
 //                 solver reads neighbours from it without looking at their
 //                 state, since a pixel not accepted yet reads as +Inf;
-//   out.distance  the trial time until the pixel is accepted; distances
-//                 and values are filled in by a last pass over the pixels;
-//   out.value     the seed values at the seeds until that pass;
-//   state         one byte per pixel; source, the seed each pixel's time
-//                 came from, one index per pixel.
+//   cell          per pixel, the trial time and the seed it came from, 8
+//                 bytes (below);
+//   out.value     the seed values at the seeds; values and distances are
+//                 filled in by a last pass over the pixels.
 // A time is computed in double from the stored float times and rounded once
 // to float; every later step reads the rounded value, so each returned time
 // satisfies its update rule with the returned neighbour times.
@@ -30,14 +29,15 @@
 namespace tov {
 namespace {
 
-// state: the low two bits say where a pixel is in the march; kTarget marks
-// a target pixel inside the mask.
-constexpr uint8_t kOpen = 0;      // may still be reached (far or trial)
-constexpr uint8_t kAccepted = 1;  // time final
-constexpr uint8_t kClosed = 2;    // outside the mask, or no usable speed
-constexpr uint8_t kSeed = 3;      // start time fixed, not accepted yet
-constexpr uint8_t kPhase = 3;
-constexpr uint8_t kTarget = 4;
+// What the march keeps per pixel, in one record so that a visit to a pixel
+// touches one cache line for it. trial: +Inf while not reached, the trial
+// time once reached, the start time of a seed not yet accepted, NaN once
+// accepted and for a pixel the front may never enter. source: the seed the
+// trial time came from (a seed is its own source), -1 before.
+struct Cell {
+  float trial;
+  int32_t source;
+};
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -246,40 +246,40 @@ inline double plane_time(double a, double b, double c, double h) {
 template <int Dim, Wave W, class Queue>
 class March {
  public:
-  March(const Grid& g, const float* speed, uint8_t* state, int32_t* source, const MarchOutput& out,
+  March(const Grid& g, const float* speed, Cell* cell, const uint8_t* target, const MarchOutput& out,
         Queue& queue)
-      : g_(g), speed_(speed), state_(state), source_(source), time_(out.time), value_(out.value),
-        trial_(out.distance), queue_(queue) {}
+      : g_(g), speed_(speed), cell_(cell), target_(target), time_(out.time), queue_(queue) {}
 
   // Accepts pixels until the queue runs dry or the last target is accepted.
   int64_t run(int64_t targets) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     int64_t accepted = 0;
     Entry e;
     while (queue_.pop(e)) {
       const int32_t p = e.pixel;
-      const uint8_t st = state_[p];
-      if ((st & kPhase) == kAccepted || order_key(trial_[p]) != e.key) continue;  // stale
-      const float t = trial_[p];
+      Cell& c = cell_[p];
+      if (order_key(c.trial) != e.key) continue;  // stale: accepted, or its time dropped since
+      const float t = c.trial;
       time_[p] = t;
-      state_[p] = static_cast<uint8_t>((st & kTarget) | kAccepted);
+      c.trial = nan;
       ++accepted;
-      if ((st & kTarget) != 0 && --targets == 0) break;
+      if (target_ != nullptr && target_[p] != 0 && --targets == 0) break;
       const int32_t steps[6] = {-1, 1, -g_.s1, g_.s1, -g_.s2, g_.s2};
       if (W == Wave::plane) {
         for (int k = 0; k < 2 * Dim; ++k) {
           const int32_t n = p + steps[k];
-          if ((state_[n] & kPhase) == kOpen) update_plane(n);
+          if (open(n)) update_plane(n);
         }
         continue;
       }
-      const int32_t s = source_[p];
+      const int32_t s = c.source;
       int64_t cp[3], cs[3];
       coordinates<Dim>(g_, p, cp);
       coordinates<Dim>(g_, s, cs);
       const double dp = euclidean(cp, cs);
       for (int k = 0; k < 2 * Dim; ++k) {
         const int32_t n = p + steps[k];
-        if ((state_[n] & kPhase) == kOpen) {
+        if (open(n)) {
           int64_t cn[3] = {cp[0], cp[1], cp[2]};
           cn[k >> 1] += (k & 1) != 0 ? 1 : -1;
           const double dn = euclidean(cn, cs);
@@ -292,10 +292,14 @@ class March {
   }
 
  private:
+  // Not accepted, enterable, and not a seed (whose time is fixed).
+  bool open(int32_t n) const { return !std::isnan(cell_[n].trial) && cell_[n].source != n; }
+
   void offer(int32_t n, float t, int32_t s) {
-    if (!(t < trial_[n])) return;  // also refuses a time that rounded to +Inf
-    trial_[n] = t;
-    source_[n] = s;
+    Cell& c = cell_[n];
+    if (!(t < c.trial)) return;  // also refuses a time that rounded to +Inf
+    c.trial = t;
+    c.source = s;
     queue_.push(order_key(t), n);
   }
 
@@ -331,20 +335,19 @@ class March {
       const double lo = a < b ? a : b, hi = a < b ? b : a;
       t = plane_time(lo, hi, h);
     } else {
-      float v[3] = {a, b, c};
-      std::sort(v, v + 3);
-      t = plane_time(v[0], v[1], v[2], h);
+      // Sorted by a network of minima and maxima, without branches.
+      const float lo = std::min(a, b), hi = std::max(a, b);
+      const float top = std::max(hi, c), mid = std::min(hi, c);
+      t = plane_time(std::min(lo, mid), std::max(lo, mid), top, h);
     }
-    offer(n, static_cast<float>(t), source_[from]);
+    offer(n, static_cast<float>(t), cell_[from].source);
   }
 
   Grid g_;
   const float* speed_;
-  uint8_t* state_;
-  int32_t* source_;
+  Cell* cell_;
+  const uint8_t* target_;  // null, or 1 at the targets inside the mask
   float* time_;
-  float* value_;
-  float* trial_;
   Queue& queue_;
 };
 
@@ -376,15 +379,13 @@ int32_t border_fault(const Grid& g, int32_t dimensionality, const uint8_t* mask)
   return -1;
 }
 
-// Counts and marks the targets inside the mask.
+// Marks the targets inside the mask with 1 and counts them.
 template <class T>
-int64_t mark_targets(const T* target, const uint8_t* mask, int32_t n, uint8_t* state) {
+int64_t mark_targets(const T* target, const uint8_t* mask, int32_t n, uint8_t* marks) {
   int64_t count = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (mask[i] == 1 && target[i] != T{0}) {
-      state[i] = static_cast<uint8_t>(state[i] | kTarget);
-      ++count;
-    }
+    marks[i] = mask[i] == 1 && target[i] != T{0} ? 1 : 0;
+    count += marks[i];
   }
   return count;
 }
@@ -410,83 +411,81 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
     return report;
   }
 
-  std::vector<uint8_t> state(static_cast<std::size_t>(n));
-  std::vector<int32_t> source(static_cast<std::size_t>(n));
+  std::vector<Cell> cell(static_cast<std::size_t>(n));
   Queue queue;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   int64_t seeds = 0;
   for (int32_t i = 0; i < n; ++i) {
     out.time[i] = kInf;
-    out.distance[i] = kInf;
     out.value[i] = nan;
-    uint8_t st = kClosed;
-    if (in.mask[i] == 1) {
-      if (in.seed[i] != 0) {
-        ++seeds;
-        if (in.seed_value == nullptr && seeds > kMaxNumberedSeeds) {
-          report.status = MarchStatus::too_many_seeds;
-          report.seeds = seeds;
-          return report;
-        }
-        float t0 = in.start_time != nullptr ? in.start_time[i] : 0.0f;
-        if (!std::isfinite(t0)) {
-          report.status = MarchStatus::start_time;
-          report.pixel = i;
-          return report;
-        }
-        if (t0 == 0.0f) t0 = 0.0f;  // -0 starts at 0 like +0
-        out.value[i] = in.seed_value != nullptr ? in.seed_value[i] : static_cast<float>(seeds);
-        out.distance[i] = t0;
-        source[static_cast<std::size_t>(i)] = i;
-        queue.push(order_key(t0), i);
-        st = kSeed;
-      } else {
-        const float v = in.speed[i];
-        if (v > 0.0f && v <= std::numeric_limits<float>::max()) st = kOpen;
+    Cell& c = cell[static_cast<std::size_t>(i)];
+    c = {nan, -1};
+    if (in.mask[i] != 1) continue;
+    if (in.seed[i] != 0) {
+      ++seeds;
+      if (in.seed_value == nullptr && seeds > kMaxNumberedSeeds) {
+        report.status = MarchStatus::too_many_seeds;
+        report.seeds = seeds;
+        return report;
       }
+      float t0 = in.start_time != nullptr ? in.start_time[i] : 0.0f;
+      if (!std::isfinite(t0)) {
+        report.status = MarchStatus::start_time;
+        report.pixel = i;
+        return report;
+      }
+      if (t0 == 0.0f) t0 = 0.0f;  // -0 starts at 0 like +0
+      out.value[i] = in.seed_value != nullptr ? in.seed_value[i] : static_cast<float>(seeds);
+      c = {t0, i};
+      queue.push(order_key(t0), i);
+    } else {
+      const float v = in.speed[i];
+      if (v > 0.0f && v <= std::numeric_limits<float>::max()) c.trial = kInf;
     }
-    state[static_cast<std::size_t>(i)] = st;
   }
   report.seeds = seeds;
 
   int64_t targets = 0;
+  std::vector<uint8_t> marks;
   if (in.target != nullptr) {
+    marks.resize(static_cast<std::size_t>(n));
     const bool known = visit_real_type(in.target_type, [&](auto zero) {
       using T = decltype(zero);
-      targets = mark_targets(static_cast<const T*>(in.target), in.mask, n, state.data());
+      targets = mark_targets(static_cast<const T*>(in.target), in.mask, n, marks.data());
     });
     if (!known) {
       report.status = MarchStatus::target_type;
       return report;
     }
   }
+  const uint8_t* target = targets > 0 ? marks.data() : nullptr;
 
   auto go = [&](auto march) { report.accepted = march.run(targets); };
   if (wave == Wave::plane) {
     if (three)
-      go(March<3, Wave::plane, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+      go(March<3, Wave::plane, Queue>(g, in.speed, cell.data(), target, out, queue));
     else
-      go(March<2, Wave::plane, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+      go(March<2, Wave::plane, Queue>(g, in.speed, cell.data(), target, out, queue));
   } else {
     if (three)
-      go(March<3, Wave::spherical, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+      go(March<3, Wave::spherical, Queue>(g, in.speed, cell.data(), target, out, queue));
     else
-      go(March<2, Wave::spherical, Queue>(g, in.speed, state.data(), source.data(), out, queue));
+      go(March<2, Wave::spherical, Queue>(g, in.speed, cell.data(), target, out, queue));
   }
 
-  // Values and distances from each pixel's source, pixel by pixel. A seed
-  // is its own source, so the seed values read here are still those set
-  // above.
+  // Values and distances from each pixel's source, pixel by pixel; accepted
+  // pixels are those with a finite time. A seed is its own source, so the
+  // seed values read here are still those set above.
   int32_t i = 0;
   for (int32_t z = 0; z < g.d2; ++z)
     for (int32_t y = 0; y < g.d1; ++y)
       for (int32_t x = 0; x < g.d0; ++x, ++i) {
-        if ((state[static_cast<std::size_t>(i)] & kPhase) != kAccepted) {
+        if (!(out.time[i] < kInf)) {
           out.value[i] = nan;
           out.distance[i] = nan;
           continue;
         }
-        const int32_t s = source[static_cast<std::size_t>(i)];
+        const int32_t s = cell[static_cast<std::size_t>(i)].source;
         out.value[i] = out.value[s];
         int64_t cs[3];
         const int64_t cp[3] = {x, y, z};
@@ -496,7 +495,7 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
           coordinates<2>(g, s, cs);
         out.distance[i] = static_cast<float>(euclidean(cp, cs));
       }
-  report.working_bytes = state.size() * sizeof(uint8_t) + source.size() * sizeof(int32_t) + queue.peak_bytes();
+  report.working_bytes = cell.size() * sizeof(Cell) + marks.size() + queue.peak_bytes();
   return report;
 }
 

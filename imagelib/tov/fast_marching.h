@@ -9,8 +9,8 @@
 // nothing when it is not, and relies on it afterwards: a pixel the front may
 // enter always has all its neighbours inside the arrays. The outputs are
 // written at every pixel and must not overlap the inputs or each other. The
-// working storage is one byte and one 32-bit index per pixel plus the queue
-// of trial pixels; march() throws std::bad_alloc when it cannot have them.
+// working storage is 8 bytes per pixel (9 with a target), plus the queue of
+// trial pixels; march() throws std::bad_alloc when it cannot have them.
 #pragma once
 
 #include <cstddef>

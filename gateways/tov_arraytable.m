@@ -44,3 +44,11 @@
 ##
 ## Usage: OUT = tov_arraytable(POS, X, TABLE, METHOD)
 ## @end deftypefn
+
+%!test
+%! tov__startup (1);
+%! stack = {zeros(2), ones(2), 4 * ones(2)};
+%! assert (tov_arraytable ([0.5 1.5; -1 NaN], [], stack, "linear"), [0.5 2.5; 0 NaN]);
+%! assert (tov_arraytable ([0.5 1.5; -1 NaN], [], stack, "ZOH"), [0 1; 0 NaN]);
+%! tov__startup (0);
+%!error <Wrong number of input arguments\.> tov_arraytable (1)

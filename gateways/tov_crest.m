@@ -42,3 +42,13 @@
 ##
 ## Usage: [OUT1, OUT2, OUT3] = tov_crest(IN, CONNECTIVITY, MAXDEPTH, MAXSIZE)
 ## @end deftypefn
+
+%!test
+%! tov__startup (1);
+%! [top, peaks, labels] = tov_crest ([1 5 2 4 1], 1, 1, 0);
+%! assert (top, [5 5 5 4 4]);
+%! assert (peaks, logical ([0 1 0 1 0]));
+%! assert (labels, uint32 ([1 1 1 2 2]));
+%! assert (tov_crest ([1 5 2 4 1], 1, 2, 0), [5 5 5 5 5]);
+%! tov__startup (0);
+%!error <Wrong number of input arguments\.> tov_crest (1, 1, 1)

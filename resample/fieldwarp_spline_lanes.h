@@ -246,72 +246,76 @@ SIMD_INLINE void solve_down_pairs(const Batch& b, int q, f64x4 (&value)[2 * K]) 
   }
 }
 
-SIMD_INLINE void store_group(double* o, int32_t r0, int32_t M, f64x4 value) {
-  if (r0 + 4 <= M) {
+SIMD_INLINE void store_group(double* o, int32_t r0, int32_t end, f64x4 value) {
+  if (r0 + 4 <= end) {
     store(o + r0, value);
   } else {
-    for (int32_t l = 0; r0 + l < M; ++l) o[r0 + l] = value[l];
+    for (int32_t l = 0; r0 + l < end; ++l) o[r0 + l] = value[l];
   }
 }
 
-// The whole warp with W lanes (4 or 8), dividing in four lanes by policy
-// Div4 and in eight by Div8.
+// Rows [begin, end) of output column c with W lanes (4 or 8), dividing in
+// four lanes by policy Div4 and in eight by Div8.
 template <int W, class Div4, class Div8 = Div4>
-SIMD_INLINE void warp_columns(const double* in, const double* sv, int32_t M, int32_t N, double* out) {
-  const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(M) * N;
+SIMD_INLINE void warp_rows(const double* in, const double* sv, int32_t M, int32_t N, int32_t c, int32_t begin,
+                           int32_t end, double* out) {
+  const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c) * M;
+  const double* svx = sv + col;
+  const double* svy = sv + static_cast<std::ptrdiff_t>(M) * N + col;
+  double* o = out + col;
   const f64x4 lane_index = {0.0, 1.0, 2.0, 3.0};
+  const f64x4 cx = broadcast4(static_cast<double>(c));
   Batch b;
-  for (int32_t c = 0; c < N; ++c) {
-    const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c) * M;
-    const double* svx = sv + col;
-    const double* svy = sv + plane + col;
-    double* o = out + col;
-    const f64x4 cx = broadcast4(static_cast<double>(c));
-    for (int32_t r = 0; r < M; r += kBatch) {
-      const int32_t count = M - r < kBatch ? M - r : kBatch;
-      const int groups = (count + 3) / 4;
-      for (int q = 0; q < groups; ++q) {
-        const int32_t r0 = r + 4 * q;
-        f64x4 x, y;
-        if (r0 + 4 <= M) {
-          x = cx - load<f64x4>(svx + r0);
-          y = (broadcast4(static_cast<double>(r0)) + lane_index) - load<f64x4>(svy + r0);
-        } else {
-          // Past the last row: outside lanes, never stored.
-          x = broadcast4(-1.0);
-          y = broadcast4(-1.0);
-          for (int32_t l = 0; r0 + l < M; ++l) {
-            x[l] = static_cast<double>(c) - svx[r0 + l];
-            y[l] = static_cast<double>(r0 + l) - svy[r0 + l];
-          }
-        }
-        locate(M, N, x, y, b, q);
-      }
-      // Pixels come in multiples of four (a group), the batch in four groups.
-      if constexpr (W == 8) {
-        for (int p = 0; p < 4 * groups; p += 4) solve_across_pairs<Div8>(in, M, N, b, p);
-        if (groups == kGroups) {
-          f64x4 value[kGroups];
-          solve_down_pairs<kGroups / 2, Div8>(b, 0, value);
-          for (int q = 0; q < kGroups; ++q) store_group(o, r + 4 * q, M, value[q]);
-          continue;
-        }
+  for (int32_t r = begin; r < end; r += kBatch) {
+    const int32_t count = end - r < kBatch ? end - r : kBatch;
+    const int groups = (count + 3) / 4;
+    for (int q = 0; q < groups; ++q) {
+      const int32_t r0 = r + 4 * q;
+      f64x4 x, y;
+      if (r0 + 4 <= end) {
+        x = cx - load<f64x4>(svx + r0);
+        y = (broadcast4(static_cast<double>(r0)) + lane_index) - load<f64x4>(svy + r0);
       } else {
-        for (int p = 0; p < 4 * groups; p += 4) solve_across<Div4>(in, M, N, b, p);
-        if (groups == kGroups) {
-          f64x4 value[kGroups];
-          solve_down<kGroups, Div4>(b, 0, value);
-          for (int q = 0; q < kGroups; ++q) store_group(o, r + 4 * q, M, value[q]);
-          continue;
+        // Past the last row: outside lanes, never stored.
+        x = broadcast4(-1.0);
+        y = broadcast4(-1.0);
+        for (int32_t l = 0; r0 + l < end; ++l) {
+          x[l] = static_cast<double>(c) - svx[r0 + l];
+          y[l] = static_cast<double>(r0 + l) - svy[r0 + l];
         }
       }
-      for (int q = 0; q < groups; ++q) {
-        f64x4 value[1];
-        solve_down<1, Div4>(b, q, value);
-        store_group(o, r + 4 * q, M, value[0]);
+      locate(M, N, x, y, b, q);
+    }
+    // Pixels come in multiples of four (a group), the batch in four groups.
+    if constexpr (W == 8) {
+      for (int p = 0; p < 4 * groups; p += 4) solve_across_pairs<Div8>(in, M, N, b, p);
+      if (groups == kGroups) {
+        f64x4 value[kGroups];
+        solve_down_pairs<kGroups / 2, Div8>(b, 0, value);
+        for (int q = 0; q < kGroups; ++q) store_group(o, r + 4 * q, end, value[q]);
+        continue;
+      }
+    } else {
+      for (int p = 0; p < 4 * groups; p += 4) solve_across<Div4>(in, M, N, b, p);
+      if (groups == kGroups) {
+        f64x4 value[kGroups];
+        solve_down<kGroups, Div4>(b, 0, value);
+        for (int q = 0; q < kGroups; ++q) store_group(o, r + 4 * q, end, value[q]);
+        continue;
       }
     }
+    for (int q = 0; q < groups; ++q) {
+      f64x4 value[1];
+      solve_down<1, Div4>(b, q, value);
+      store_group(o, r + 4 * q, end, value[0]);
+    }
   }
+}
+
+// The whole warp, column by column.
+template <int W, class Div4, class Div8 = Div4>
+SIMD_INLINE void warp_columns(const double* in, const double* sv, int32_t M, int32_t N, double* out) {
+  for (int32_t c = 0; c < N; ++c) warp_rows<W, Div4, Div8>(in, sv, M, N, c, 0, M, out);
 }
 
 // Divides x[0 .. n-1] by divisor k as the spline solve does, W lanes at a

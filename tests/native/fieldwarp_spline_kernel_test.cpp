@@ -229,7 +229,7 @@ TEST_P(SplineVariant, BitIdenticalToLiteralVersionAtExtremeMagnitudes) {
   std::mt19937 rng(99);
   std::uniform_real_distribution<double> u(-1, 1);
   const double scales[] = {4.9e-324, 1e-310, 0x1p-1015, 0x1p-959, 0x1p-950, 1e-300, 1.0, 1e300, 0x1p1020, 1.7e308};
-  const int32_t M = 19, N = 13;
+  const int32_t M = 41, N = 13;
   for (double scale : scales) {
     for (int trial = 0; trial < 10; ++trial) {
       Image in = make_image(M, N, [&](int32_t, int32_t) {
@@ -239,7 +239,7 @@ TEST_P(SplineVariant, BitIdenticalToLiteralVersionAtExtremeMagnitudes) {
         return scale * u(rng);
       });
       if (trial == 9) in.v[rng() % in.v.size()] = kInf;
-      const std::vector<double> sv = mixed_field(M, N, rng);
+      const std::vector<double> sv = trial % 2 ? smooth_field(M, N, rng, false) : mixed_field(M, N, rng);
       std::vector<double> expected(in.v.size()), got(in.v.size(), -7.0);
       literal::fieldwarp_spline(in.v.data(), sv.data(), M, N, expected.data());
       variant.fn(in.v.data(), sv.data(), M, N, got.data());

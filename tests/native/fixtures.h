@@ -67,8 +67,30 @@ inline std::vector<double> mixed_field(int32_t M, int32_t N, std::mt19937& rng) 
   return sv;
 }
 
+// A smooth field of a few pixels, as real warps have, so that runs of
+// consecutive rows share their base column and step through consecutive base
+// rows; with `outliers`, now and then a pixel of the mixed kind breaks a run.
+inline std::vector<double> smooth_field(int32_t M, int32_t N, std::mt19937& rng, bool outliers) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const double a = u(rng), b = u(rng), phase = 6 * u(rng), amplitude = 3 * u(rng);
+  std::vector<double> sv = uniform_field(M, N, 0, 0);
+  const size_t plane = sv.size() / 2;
+  for (int32_t c = 0; c < N; ++c)
+    for (int32_t r = 0; r < M; ++r) {
+      const size_t i = static_cast<size_t>(r) + static_cast<size_t>(c) * static_cast<size_t>(M);
+      sv[i] = amplitude * std::sin(0.05 * (a * r + b * c) + phase) + 0.3;
+      sv[i + plane] = amplitude * std::cos(0.04 * (b * r - a * c) + phase) - 0.2;
+    }
+  if (outliers) {
+    const std::vector<double> mixed = mixed_field(M, N, rng);
+    for (size_t i = 0; i < sv.size(); ++i)
+      if (u(rng) < 0.01) sv[i] = mixed[i];
+  }
+  return sv;
+}
+
 // Runs a warp kernel and its literal version on seeded random images of
-// every size in `sizes`, 20 trials each with mixed fields, and requires the
+// every size in `sizes`, 20 trials each with mixed and smooth fields, and requires the
 // same bits (NaNs counted equal). With `special_pixels`, every fifth trial
 // also puts an infinity or a NaN into the image.
 template <class Warp, class Literal>
@@ -80,7 +102,10 @@ void expect_same_warp(const char* name, Warp warp, Literal literal,
     for (int trial = 0; trial < 20; ++trial) {
       Image in = make_image(M, N, [&](int32_t, int32_t) { return u(rng); });
       if (special_pixels && trial % 5 == 4) in.v[rng() % in.v.size()] = trial % 2 ? kInf : kNaN;
-      const std::vector<double> sv = mixed_field(M, N, rng);
+      // Mixed fields mostly; every fourth trial smooth, every other of
+      // those with outliers.
+      const std::vector<double> sv =
+          trial % 4 == 3 ? smooth_field(M, N, rng, trial % 8 == 7) : mixed_field(M, N, rng);
       std::vector<double> expected(in.v.size());
       literal(in.v.data(), sv.data(), M, N, expected.data());
       std::vector<double> got(in.v.size(), -7.0);

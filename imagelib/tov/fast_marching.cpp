@@ -63,7 +63,8 @@ class BinaryHeapQueue {
     std::push_heap(heap_.begin(), heap_.end(), after);
     peak_ = std::max(peak_, heap_.capacity());
   }
-  bool pop(Entry& e) {
+  template <class Current>
+  bool pop(Entry& e, Current) {
     if (heap_.empty()) return false;
     std::pop_heap(heap_.begin(), heap_.end(), after);
     e = {heap_.back().key, heap_.back().pixel};
@@ -105,11 +106,15 @@ class RadixQueue {
       std::push_heap(late_.begin(), late_.end(), after);
     }
   }
-  bool pop(Entry& e) {
-    if (next_ == run_.size() && late_.empty()) {
+  // `current(e)` says whether an entry is still its pixel's trial time;
+  // entries sorted into a run are checked here, in a branch-free pass,
+  // rather than one by one as they come out.
+  template <class Current>
+  bool pop(Entry& e, Current current) {
+    while (next_ == run_.size() && late_.empty()) {
       run_.clear();
       next_ = 0;
-      if (!refill()) return false;
+      if (!refill(current)) return false;
     }
     // A run entry is older than a late one of the same key.
     if (late_.empty() || (next_ < run_.size() && run_[next_].key <= late_.front().key)) {
@@ -122,7 +127,7 @@ class RadixQueue {
     return true;
   }
   std::size_t peak_bytes() const {
-    std::size_t bytes = run_.capacity() * sizeof(Entry) + late_.capacity() * sizeof(Late);
+    std::size_t bytes = (run_.capacity() + scratch_.capacity()) * sizeof(Entry) + late_.capacity() * sizeof(Late);
     for (const auto& b : buckets_) bytes += b.capacity() * sizeof(Entry);
     return bytes;
   }
@@ -146,18 +151,35 @@ class RadixQueue {
   }
   // Moves the smallest keys of the lowest non-empty bucket into the run;
   // false when every bucket is empty.
-  bool refill() {
+  // The run may come out empty when all it held was stale.
+  template <class Current>
+  bool refill(Current current) {
     if (filled_ == 0) return false;
     const int b = __builtin_ctzll(filled_);
     std::vector<Entry>& from = buckets_[b];
     filled_ &= ~(uint64_t{1} << b);
     if (b == 0 || from.size() <= kSortLimit) {
-      // Insertion sort: stable, and quick on a few entries.
+      // Keep the current entries, in order, without a branch per entry.
+      run_.resize(from.size());
+      std::size_t m = 0;
       for (const Entry& e : from) {
-        run_.push_back(e);
-        for (std::size_t i = run_.size() - 1; i > 0 && run_[i - 1].key > e.key; --i) std::swap(run_[i - 1], run_[i]);
+        run_[m] = e;
+        m += current(e) ? 1 : 0;
       }
-      last_ = run_.front().key;
+      run_.resize(m);
+      if (b != 0 && m > 1) {
+        // Equal keys in bucket 0; elsewhere a stable sort by rank: each
+        // entry goes after every smaller key and every equal key before it.
+        scratch_.assign(run_.begin(), run_.end());
+        for (std::size_t i = 0; i < m; ++i) {
+          const uint32_t k = scratch_[i].key;
+          std::size_t rank = 0;
+          for (std::size_t j = 0; j < m; ++j)
+            rank += (scratch_[j].key < k) | ((scratch_[j].key == k) & (j < i)) ? 1 : 0;
+          run_[rank] = scratch_[i];
+        }
+      }
+      if (m > 0) last_ = run_.front().key;
     } else {
       uint32_t least = from[0].key;
       for (const Entry& e : from) least = e.key < least ? e.key : least;
@@ -174,6 +196,7 @@ class RadixQueue {
   }
   std::vector<Entry> buckets_[33];
   std::vector<Entry> run_;  // sorted by key, equal keys in order of arrival
+  std::vector<Entry> scratch_;
   std::size_t next_ = 0;    // the next run entry to come out
   std::vector<Late> late_;  // pushes inside the run's keys, a heap
   uint64_t count_ = 0;
@@ -255,7 +278,8 @@ class March {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     int64_t accepted = 0;
     Entry e;
-    while (queue_.pop(e)) {
+    const auto current = [this](const Entry& x) { return order_key(cell_[x.pixel].trial) == x.key; };
+    while (queue_.pop(e, current)) {
       const int32_t p = e.pixel;
       Cell& c = cell_[p];
       if (order_key(c.trial) != e.key) continue;  // stale: accepted, or its time dropped since
@@ -306,13 +330,9 @@ class March {
   // Smallest time along one axis and its pixel, the lower neighbour on a tie.
   void axis(int32_t n, int32_t step, float& v, int32_t& at) const {
     const float lo = time_[n - step], hi = time_[n + step];
-    if (hi < lo) {
-      v = hi;
-      at = n + step;
-    } else {
-      v = lo;
-      at = n - step;
-    }
+    const bool up = hi < lo;
+    v = up ? hi : lo;
+    at = n + (up ? step : -step);
   }
 
   void update_plane(int32_t n) {
@@ -322,18 +342,12 @@ class March {
     axis(n, g_.s1, b, ib);
     if (Dim == 3) axis(n, g_.s2, c, ic);
     // The smallest neighbour decides the source; an earlier axis wins a tie.
-    int32_t from = ia;
-    float least = a;
-    if (b < least) {
-      least = b;
-      from = ib;
-    }
-    if (Dim == 3 && c < least) from = ic;
+    int32_t from = b < a ? ib : ia;
+    if (Dim == 3) from = c < std::min(a, b) ? ic : from;
     const double h = 1.0 / static_cast<double>(speed_[n]);
     double t;
     if (Dim == 2) {
-      const double lo = a < b ? a : b, hi = a < b ? b : a;
-      t = plane_time(lo, hi, h);
+      t = plane_time(std::min(a, b), std::max(a, b), h);
     } else {
       // Sorted by a network of minima and maxima, without branches.
       const float lo = std::min(a, b), hi = std::max(a, b);

@@ -146,8 +146,11 @@ class RadixQueue {
 
   void place(const Entry& e) {
     const int b = e.key == last_ ? 0 : 32 - __builtin_clz(e.key ^ last_);
+    const uint64_t bit = uint64_t{1} << b;
+    // The first entry of a bucket sets its least key, later ones lower it.
+    least_[b] = (filled_ & bit) == 0 || e.key < least_[b] ? e.key : least_[b];
     buckets_[b].push_back(e);
-    filled_ |= uint64_t{1} << b;
+    filled_ |= bit;
   }
   // Moves the smallest keys of the lowest non-empty bucket into the run;
   // false when every bucket is empty.
@@ -181,8 +184,7 @@ class RadixQueue {
       }
       if (m > 0) last_ = run_.front().key;
     } else {
-      uint32_t least = from[0].key;
-      for (const Entry& e : from) least = e.key < least ? e.key : least;
+      const uint32_t least = least_[b];
       last_ = least;
       for (const Entry& e : from) {
         if (e.key == least)
@@ -195,6 +197,7 @@ class RadixQueue {
     return true;
   }
   std::vector<Entry> buckets_[33];
+  uint32_t least_[33] = {};  // the least key in each bucket that holds entries
   std::vector<Entry> run_;  // sorted by key, equal keys in order of arrival
   std::vector<Entry> scratch_;
   std::size_t next_ = 0;    // the next run entry to come out

@@ -20,22 +20,27 @@
 
 namespace {
 
-void time_warp(benchmark::State& state, resample::SplineWarpKernel warp) {
+void time_warp_field(benchmark::State& state, resample::SplineWarpKernel warp, bool smooth) {
   bench::ResampleData& d = bench::resample_data();
+  const std::vector<double>& sv = smooth ? d.smooth : d.zero;
   for (auto _ : state) {
-    warp(d.in.data(), d.smooth.data(), bench::kSide, bench::kSide, d.out.data());
+    warp(d.in.data(), sv.data(), bench::kSide, bench::kSide, d.out.data());
     benchmark::DoNotOptimize(d.out.data());
     benchmark::ClobberMemory();
   }
   bench::count_megapixels(state);
 }
 
+void time_warp(benchmark::State& state, resample::SplineWarpKernel warp) { time_warp_field(state, warp, true); }
+
 void BM_spline_kernel(benchmark::State& s) { time_warp(s, resample::fieldwarp_spline); }
+void BM_spline_kernel_zero(benchmark::State& s) { time_warp_field(s, resample::fieldwarp_spline, false); }
 void BM_spline_literal(benchmark::State& s) { time_warp(s, literal::fieldwarp_spline); }
 
 // The dispatched kernel and the literal loop side by side, then each variant.
 BENCHMARK(BM_spline_kernel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_spline_literal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spline_kernel_zero)->Unit(benchmark::kMillisecond);
 #if BENCH_WITH_OPENCV
 void BM_remap_cubic(benchmark::State& s) { bench::time_remap(s, cv::INTER_CUBIC); }
 BENCHMARK(BM_remap_cubic)->Unit(benchmark::kMillisecond);

@@ -64,7 +64,7 @@ SIMD_INLINE Weights<V> weights(V f) {
 // them go step by step side by side, so that their long dependency chains
 // overlap in the processor.
 template <int K, class V, class Div>
-SIMD_INLINE void spline4_side_by_side(const V (&v)[K][4], const Weights<V> (&w)[K], V (&value)[K], Div& div) {
+SIMD_INLINE void solve_side_by_side(const V (&v)[K][4], V (&m1)[K], V (&m2)[K], Div& div) {
   using namespace spline;
   V b1[K], b2[K], m3[K];
   for (int k = 0; k < K; ++k)
@@ -72,10 +72,23 @@ SIMD_INLINE void spline4_side_by_side(const V (&v)[K][4], const Weights<V> (&w)[
   for (int k = 0; k < K; ++k) b2[k] = div(3.0 * (v[k][3] - 2.0 * v[k][2]) + 3.0 * v[k][1] - 0.5 * b1[k], kByP2);
   for (int k = 0; k < K; ++k) m3[k] = div(3.0 * (v[k][2] - v[k][3]) - 0.5 * b2[k], kByLast);
   for (int k = 0; k < K; ++k) {
-    const V m2 = m3[k] * kAlpha2 + b2[k];
-    const V m1 = m2 * kAlpha1 + b1[k];
-    value[k] = div(w[k].wf * m2 + w[k].wg * m1, kBySix) + (v[k][1] * w[k].g + v[k][2] * w[k].f);
+    m2[k] = m3[k] * kAlpha2 + b2[k];
+    m1[k] = m2[k] * kAlpha1 + b1[k];
   }
+}
+
+// The evaluation between samples 1 and 2 from the samples and second
+// derivatives there.
+template <class V, class Div>
+SIMD_INLINE V evaluate(V v1, V v2, V m1, V m2, const Weights<V>& w, Div& div) {
+  return div(w.wf * m2 + w.wg * m1, spline::kBySix) + (v1 * w.g + v2 * w.f);
+}
+
+template <int K, class V, class Div>
+SIMD_INLINE void spline4_side_by_side(const V (&v)[K][4], const Weights<V> (&w)[K], V (&value)[K], Div& div) {
+  V m1[K], m2[K];
+  solve_side_by_side(v, m1, m2, div);
+  for (int k = 0; k < K; ++k) value[k] = evaluate(v[k][1], v[k][2], m1[k], m2[k], w[k], div);
 }
 
 // The splines with the division policy Div, and again with real divisions

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -96,6 +97,7 @@ class BinaryHeapQueue {
 // entries are left in place.
 class RadixQueue {
  public:
+  RadixQueue() { std::fill(std::begin(least_), std::end(least_), kNoKey); }
   void push(uint32_t key, int32_t pixel) {
     if (run_.empty() || key > run_.back().key) {
       place({key, pixel});
@@ -136,6 +138,7 @@ class RadixQueue {
   // Below this a bucket is cheaper to sort than to split further (chosen
   // with fast_marching_bench on varying speed, 1024 x 1024).
   static constexpr std::size_t kSortLimit = 32;
+  static constexpr uint32_t kNoKey = 0xFFFFFFFFu;  // above the key of every finite time
 
   struct Late {
     uint32_t key;
@@ -147,8 +150,7 @@ class RadixQueue {
   void place(const Entry& e) {
     const int b = e.key == last_ ? 0 : 32 - __builtin_clz(e.key ^ last_);
     const uint64_t bit = uint64_t{1} << b;
-    // The first entry of a bucket sets its least key, later ones lower it.
-    least_[b] = (filled_ & bit) == 0 || e.key < least_[b] ? e.key : least_[b];
+    least_[b] = std::min(least_[b], e.key);
     buckets_[b].push_back(e);
     filled_ |= bit;
   }
@@ -161,6 +163,8 @@ class RadixQueue {
     const int b = __builtin_ctzll(filled_);
     std::vector<Entry>& from = buckets_[b];
     filled_ &= ~(uint64_t{1} << b);
+    const uint32_t least = least_[b];
+    least_[b] = kNoKey;
     if (b == 0 || from.size() <= kSortLimit) {
       // Keep the current entries, in order, without a branch per entry.
       run_.resize(from.size());
@@ -184,7 +188,6 @@ class RadixQueue {
       }
       if (m > 0) last_ = run_.front().key;
     } else {
-      const uint32_t least = least_[b];
       last_ = least;
       for (const Entry& e : from) {
         if (e.key == least)
@@ -197,7 +200,7 @@ class RadixQueue {
     return true;
   }
   std::vector<Entry> buckets_[33];
-  uint32_t least_[33] = {};  // the least key in each bucket that holds entries
+  uint32_t least_[33];  // the least key in each bucket, kNoKey in an empty one
   std::vector<Entry> run_;  // sorted by key, equal keys in order of arrival
   std::vector<Entry> scratch_;
   std::size_t next_ = 0;    // the next run entry to come out
@@ -345,8 +348,9 @@ class March {
     axis(n, g_.s1, b, ib);
     if (Dim == 3) axis(n, g_.s2, c, ic);
     // The smallest neighbour decides the source; an earlier axis wins a tie.
-    int32_t from = b < a ? ib : ia;
-    if (Dim == 3) from = c < std::min(a, b) ? ic : from;
+    // Arithmetic rather than branches: which neighbour wins is a coin toss.
+    int32_t from = ia + (b < a ? 1 : 0) * (ib - ia);
+    if (Dim == 3) from += (c < std::min(a, b) ? 1 : 0) * (ic - from);
     const double h = 1.0 / static_cast<double>(speed_[n]);
     double t;
     if (Dim == 2) {

@@ -7,6 +7,8 @@ namespace resample {
 #if SIMD_X86
 void scatter_sum_avx2(const double* in, const double* transx, const double* transy, int32_t M, int32_t N,
                       double* out);
+void scatter_sum_avx512(const double* in, const double* transx, const double* transy, int32_t M, int32_t N,
+                        double* out);
 #endif
 
 namespace {
@@ -29,6 +31,7 @@ const simd::Variant<ScatterKernel> kVariants[] = {
     {"baseline", simd::Isa::baseline, scatter_sum_baseline},
 #if SIMD_X86
     {"avx2", simd::Isa::avx2, scatter_sum_avx2},
+    {"avx512", simd::Isa::avx512, scatter_sum_avx512},
 #endif
 };
 

@@ -29,8 +29,8 @@ using ScatterKernel = void (*)(const double* in, const double* transx, const dou
 void scatter_sum(const double* in, const double* transx, const double* transy, int32_t M, int32_t N,
                  double* out);
 
-// Every variant behind scatter_sum: one source at a time, and four targets
-// at a time with AVX2.
+// Every variant behind scatter_sum: one source at a time, four targets at a
+// time with AVX2, and eight with AVX-512.
 simd::Table<ScatterKernel> scatter_sum_variants();
 
 }  // namespace resample

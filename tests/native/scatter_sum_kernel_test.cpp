@@ -160,8 +160,8 @@ TEST_P(ScatterVariant, BitIdenticalToLiteralVersion) {
   const simd::Variant<resample::ScatterKernel>& variant = GetParam();
   SKIP_UNLESS_RUNS(variant);
   // Rows around the four-lane width, and the degenerate sizes.
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1},   {1, 9},   {9, 1},  {4, 4},  {5, 3},
-                                               {17, 31}, {64, 64}, {3, 200}, {7, 7}};
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1},   {1, 9},   {9, 1},   {4, 4},  {5, 3},
+                                               {17, 31}, {64, 64}, {3, 200}, {7, 7}, {40, 9}};
   std::mt19937 rng(77);
   std::uniform_real_distribution<double> u(0, 1);
   for (auto [rows, columns] : sizes) {
@@ -181,7 +181,21 @@ TEST_P(ScatterVariant, BitIdenticalToLiteralVersion) {
           return (2 * u(rng) - 1) * 3e9;
         });
       };
-      const Image tx = translation(N), ty = translation(M);
+      // Every fourth trial a smooth field, which moves runs of sources
+      // onto runs of consecutive targets, every other of those broken here
+      // and there by a pixel of the random kind.
+      auto smooth = [&](int32_t span, double scale) {
+        Image t = translation(span);
+        const double a = u(rng), phase = 6 * u(rng);
+        for (int32_t cc = 0; cc < N; ++cc)
+          for (int32_t rr = 0; rr < M; ++rr) {
+            double& d = t.v[static_cast<size_t>(rr + cc * M)];
+            if (trial % 8 == 3 || u(rng) > 0.02) d = scale * std::sin(0.1 * (a * rr + cc) + phase);
+          }
+        return t;
+      };
+      const Image tx = trial % 4 == 3 ? smooth(N, 2.0) : translation(N);
+      const Image ty = trial % 4 == 3 ? smooth(M, 3.0) : translation(M);
       std::vector<double> expected(in.v.size(), 0.0);
       literal::scatter_sum(in.v.data(), tx.v.data(), ty.v.data(), M, N, expected.data());
       std::vector<double> out(in.v.size(), 0.0);

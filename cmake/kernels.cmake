@@ -1,7 +1,6 @@
 # add_kernel_library(<name> SOURCES <files...> [AVX <files...>] [AVX2 <files...>]
-#                    [AVX2_FMA <files...>] [AVX512 <files...>] [LIBS <targets...>])
-#   a static library of plain kernels. Files under AVX, AVX2, AVX2_FMA or
-#   AVX512 hold the variants for that instruction set (simd::Isa) and are
+#                    [AVX512 <files...>] [LIBS <targets...>])
+#   a static library of plain kernels. Files under AVX, AVX2 or AVX512 hold the variants for that instruction set (simd::Isa) and are
 #   compiled for it on x86-64
 #   only (elsewhere their contents are guarded out); every other file is
 #   built for the baseline. The run-time choice between them is the
@@ -14,8 +13,8 @@ else()
 endif()
 
 function(add_kernel_library name)
-  cmake_parse_arguments(K "" "" "SOURCES;AVX;AVX2;AVX2_FMA;AVX512;LIBS" ${ARGN})
-  add_library(${name} STATIC ${K_SOURCES} ${K_AVX} ${K_AVX2} ${K_AVX2_FMA} ${K_AVX512})
+  cmake_parse_arguments(K "" "" "SOURCES;AVX;AVX2;AVX512;LIBS" ${ARGN})
+  add_library(${name} STATIC ${K_SOURCES} ${K_AVX} ${K_AVX2} ${K_AVX512})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC simd ${K_LIBS})
   # Vectors never cross a call between files built for different
@@ -26,7 +25,6 @@ function(add_kernel_library name)
     set_source_files_properties(${K_AVX2} PROPERTIES COMPILE_OPTIONS "-mavx2")
     # -mfma only lets code ask for a fused operation; -ffp-contract=off
     # still keeps the compiler from fusing anything on its own.
-    set_source_files_properties(${K_AVX2_FMA} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
     set_source_files_properties(${K_AVX512} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512dq;-mavx512vl;-mfma")
   endif()
 endfunction()

@@ -174,7 +174,7 @@ void fieldwarp_spline_avx512(const double* in, const double* sv, int32_t M, int3
       }
     }
     if (waiting == 1) solve_group_down<1>(groups, o);
-    if (r < M) warp_rows<8, FusedDivision4, FusedDivision8>(in, sv, M, N, c, r, M, out);
+    if (r < M) warp_rows<8, PlainDivision, FusedDivision8>(in, sv, M, N, c, r, M, out);
   }
 }
 

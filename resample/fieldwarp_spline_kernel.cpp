@@ -6,9 +6,7 @@ namespace resample {
 
 #if SIMD_X86
 void fieldwarp_spline_avx2(const double* in, const double* sv, int32_t M, int32_t N, double* out);
-void fieldwarp_spline_avx2_fma(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 void fieldwarp_spline_avx512(const double* in, const double* sv, int32_t M, int32_t N, double* out);
-void spline_divide_avx2_fma(const double* x, std::size_t n, int divisor, double* q);
 void spline_divide_avx512(const double* x, std::size_t n, int divisor, double* q);
 #endif
 
@@ -26,7 +24,6 @@ const simd::Variant<SplineWarpKernel> kVariants[] = {
     {"baseline", simd::Isa::baseline, fieldwarp_spline_baseline},
 #if SIMD_X86
     {"avx2", simd::Isa::avx2, fieldwarp_spline_avx2},
-    {"avx2_fma", simd::Isa::avx2_fma, fieldwarp_spline_avx2_fma},
     {"avx512", simd::Isa::avx512, fieldwarp_spline_avx512},
 #endif
 };
@@ -34,7 +31,6 @@ const simd::Variant<SplineWarpKernel> kVariants[] = {
 const simd::Variant<SplineDivision> kDivisionVariants[] = {
     {"baseline", simd::Isa::baseline, spline_divide_baseline},
 #if SIMD_X86
-    {"avx2_fma", simd::Isa::avx2_fma, spline_divide_avx2_fma},
     {"avx512", simd::Isa::avx512, spline_divide_avx512},
 #endif
 };

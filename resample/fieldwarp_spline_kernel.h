@@ -31,9 +31,11 @@ using SplineWarpKernel = void (*)(const double* in, const double* sv, int32_t M,
 void fieldwarp_spline(const double* in, const double* sv, int32_t M, int32_t N, double* out);
 
 // Every variant behind fieldwarp_spline: the same four-lane code built for
-// the baseline instruction set and for AVX2; with AVX2 and FMA, the
-// divisions by the solve's constant divisors done with fused multiply-add
-// (resample/spline_constants.h); with AVX-512, that in eight lanes.
+// the baseline instruction set and for AVX2, and with AVX-512 eight pixels
+// per step, dividing by the solve's constant divisors with fused
+// multiply-add (resample/spline_constants.h). The fused division on four
+// lanes measured slower than the divide instruction (fieldwarp_spline_bench
+// on x86-64 with AVX-512), so the four-lane variants keep dividing.
 simd::Table<SplineWarpKernel> fieldwarp_spline_variants();
 
 // The division by constant divisor `divisor` (spline::DivisorIndex) of each

@@ -1,7 +1,7 @@
 // Division of the spline solve by its constant divisors with fused
 // multiply-add instead of a divide instruction (why the quotient is the
 // correctly rounded one: resample/spline_constants.h). Included only by the
-// variant files built with FMA, on x86-64.
+// AVX-512 variant file, on x86-64.
 #pragma once
 
 #include <immintrin.h>
@@ -14,38 +14,14 @@
 namespace resample {
 namespace {
 
-// One policy object serves one spline solve: it keeps the smallest nonzero
-// numerator magnitude it has seen, and exact() says whether every quotient
-// it gave can be trusted; if not, the solve is repeated with real divisions.
+// One policy object serves one set of spline solves: it keeps the smallest
+// nonzero numerator magnitude it has seen, and exact() says whether every
+// quotient it gave can be trusted; if not, the solves are repeated with
+// real divisions.
 //
 // The magnitude test works on the bits: |x| as an integer, minus one, read
 // back as a double, is just below |x| for nonzero x and a NaN for zero,
 // which the minimum skips (it returns its second operand when one is NaN).
-struct FusedDivision4 {
-  __m256d smallest = _mm256_set1_pd(1.0);
-
-  SIMD_INLINE simd::f64x4 operator()(simd::f64x4 v, spline::DivisorIndex k) {
-    const __m256d x = reinterpret_cast<__m256d>(v);
-    const __m256d y = _mm256_set1_pd(spline::kDivisors[k].y);
-    const __m256d r = _mm256_set1_pd(spline::kDivisors[k].r);
-    const __m256d q = _mm256_mul_pd(x, r);
-    // q - (q*y - x)*r: the same exact value as q + (x - q*y)*r, and for
-    // x = +-0 it keeps the zero's sign.
-    const __m256d quotient = _mm256_fnmadd_pd(_mm256_fmsub_pd(q, y, x), r, q);
-    const __m256i magnitude = _mm256_castpd_si256(_mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX))));
-    smallest = _mm256_min_pd(_mm256_castsi256_pd(_mm256_sub_epi64(magnitude, _mm256_set1_epi64x(1))), smallest);
-    return reinterpret_cast<simd::f64x4>(quotient);
-  }
-
-  SIMD_INLINE bool exact(simd::f64x4 value) const {
-    const __m256d v = reinterpret_cast<__m256d>(value);
-    // v - v is NaN exactly where v is infinite or NaN.
-    const __m256d bad = _mm256_or_pd(_mm256_cmp_pd(smallest, _mm256_set1_pd(spline::kSmallestFusedNumerator), _CMP_LT_OQ),
-                                     _mm256_cmp_pd(_mm256_sub_pd(v, v), _mm256_setzero_pd(), _CMP_UNORD_Q));
-    return _mm256_testz_pd(bad, bad) != 0;
-  }
-};
-
 #ifdef __AVX512F__
 struct FusedDivision8 {
   __m512d smallest = _mm512_set1_pd(1.0);
@@ -63,6 +39,7 @@ struct FusedDivision8 {
 
   SIMD_INLINE bool exact(simd::f64x8 value) const {
     const __m512d v = reinterpret_cast<__m512d>(value);
+    // v - v is NaN exactly where v is infinite or NaN.
     const __mmask8 bad = static_cast<__mmask8>(
         _mm512_cmp_pd_mask(smallest, _mm512_set1_pd(spline::kSmallestFusedNumerator), _CMP_LT_OQ) |
         _mm512_cmp_pd_mask(_mm512_sub_pd(v, v), _mm512_setzero_pd(), _CMP_UNORD_Q));

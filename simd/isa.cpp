@@ -4,7 +4,7 @@ namespace simd {
 namespace {
 
 struct Support {
-  bool avx = false, avx2 = false, fma = false, avx512 = false;
+  bool avx = false, avx2 = false, avx512 = false;
 };
 
 Support ask() {
@@ -15,8 +15,7 @@ Support ask() {
   __builtin_cpu_init();
   s.avx = __builtin_cpu_supports("avx");
   s.avx2 = __builtin_cpu_supports("avx2");
-  s.fma = s.avx2 && __builtin_cpu_supports("fma");
-  s.avx512 = s.fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+  s.avx512 = s.avx2 && __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
              __builtin_cpu_supports("avx512vl");
 #endif
   return s;
@@ -30,7 +29,6 @@ bool runs(Isa isa) {
     case Isa::baseline: return true;
     case Isa::avx: return support.avx;
     case Isa::avx2: return support.avx2;
-    case Isa::avx2_fma: return support.fma;
     case Isa::avx512: return support.avx512;
   }
   return false;
@@ -41,7 +39,6 @@ const char* isa_name(Isa isa) {
     case Isa::baseline: return "baseline";
     case Isa::avx: return "avx";
     case Isa::avx2: return "avx2";
-    case Isa::avx2_fma: return "avx2_fma";
     case Isa::avx512: return "avx512";
   }
   return "unknown";

@@ -23,8 +23,7 @@ enum class Isa {
   baseline,  // what every build runs: SSE2 on x86-64, NEON on 64-bit ARM
   avx,
   avx2,
-  avx2_fma,  // AVX2 with fused multiply-add
-  avx512,    // AVX-512 F, DQ and VL, with fused multiply-add
+  avx512,  // AVX-512 F, DQ and VL, with fused multiply-add
 };
 
 // Whether the processor (and the operating system) runs code built for `isa`.

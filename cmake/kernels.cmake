@@ -1,9 +1,9 @@
 # add_kernel_library(<name> SOURCES <files...> [AVX <files...>] [AVX2 <files...>]
 #                    [AVX512 <files...>] [LIBS <targets...>])
-#   a static library of plain kernels. Files under AVX, AVX2 or AVX512 hold the variants for that instruction set (simd::Isa) and are
-#   compiled for it on x86-64
-#   only (elsewhere their contents are guarded out); every other file is
-#   built for the baseline. The run-time choice between them is the
+#   a static library of plain kernels. Files under AVX, AVX2 or AVX512 hold
+#   the variants for that instruction set (simd::Isa) and are compiled for
+#   it on x86-64 only (elsewhere their contents are guarded out); every
+#   other file is built for the baseline. The run-time choice between them is the
 #   kernel's own, through its variant table (simd/isa.h).
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")

@@ -6,8 +6,6 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
-
 #include "resample/spline_constants.h"
 #include "simd/lanes.h"
 
@@ -18,12 +16,14 @@ namespace {
 // nonzero numerator magnitude it has seen, and exact() says whether every
 // quotient it gave can be trusted; if not, the solves are repeated with
 // real divisions.
-//
-// The magnitude test works on the bits: |x| as an integer, minus one, read
-// back as a double, is just below |x| for nonzero x and a NaN for zero,
-// which the minimum skips (it returns its second operand when one is NaN).
 #ifdef __AVX512F__
 struct FusedDivision8 {
+  // Fix-up table: one response per input class (QNaN, SNaN, zero, +1, -inf,
+  // +inf, negative, positive), 1 = the input itself, 5 = +infinity.
+  static constexpr long long kZeroToInfinity = 0x11111511;
+  // Range selector: the smaller magnitude, with the sign bit cleared.
+  static constexpr int kSmallerMagnitude = 0x0A;
+
   __m512d smallest = _mm512_set1_pd(1.0);
 
   SIMD_INLINE simd::f64x8 operator()(simd::f64x8 v, spline::DivisorIndex k) {
@@ -31,9 +31,14 @@ struct FusedDivision8 {
     const __m512d y = _mm512_set1_pd(spline::kDivisors[k].y);
     const __m512d r = _mm512_set1_pd(spline::kDivisors[k].r);
     const __m512d q = _mm512_mul_pd(x, r);
+    // q - (q*y - x)*r: the same exact value as q + (x - q*y)*r, and for
+    // x = +-0 it keeps the zero's sign.
     const __m512d quotient = _mm512_fnmadd_pd(_mm512_fmsub_pd(q, y, x), r, q);
-    const __m512i magnitude = _mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(INT64_MAX));
-    smallest = _mm512_min_pd(_mm512_castsi512_pd(_mm512_sub_epi64(magnitude, _mm512_set1_epi64(1))), smallest);
+    // Zeros become +infinity and every other value passes; the running
+    // minimum keeps the smaller magnitude. A NaN numerator may make it NaN,
+    // but it also makes the result NaN, which exact() rejects.
+    const __m512d nonzero = _mm512_fixupimm_pd(x, x, _mm512_set1_epi64(kZeroToInfinity), 0);
+    smallest = _mm512_range_pd(smallest, nonzero, kSmallerMagnitude);
     return reinterpret_cast<simd::f64x8>(quotient);
   }
 

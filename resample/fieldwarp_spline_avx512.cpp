@@ -1,6 +1,7 @@
-// The spline warp built for AVX-512: two pixels' splines along the columns,
-// or eight pixels' along the rows, per eight-lane solve, and the constant
-// divisions without a divide instruction.
+// The spline warp built for AVX-512: eight output rows of a column per
+// step, one pixel per lane, and the constant divisions without a divide
+// instruction. The last rows of a column that fill no group of eight take
+// the general batch code in eight lanes.
 #include "simd/isa.h"
 
 #if SIMD_X86

@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "imagelib/tov/internal.h"
@@ -432,7 +433,9 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
     return report;
   }
 
-  std::vector<Cell> cell(static_cast<std::size_t>(n));
+  // Not zeroed first: the loop below writes every cell.
+  const std::unique_ptr<Cell[]> cells(new Cell[static_cast<std::size_t>(n)]);
+  Cell* const cell = cells.get();
   Queue queue;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   int64_t seeds = 0;
@@ -484,14 +487,14 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
   auto go = [&](auto march) { report.accepted = march.run(targets); };
   if (wave == Wave::plane) {
     if (three)
-      go(March<3, Wave::plane, Queue>(g, in.speed, cell.data(), target, out, queue));
+      go(March<3, Wave::plane, Queue>(g, in.speed, cell, target, out, queue));
     else
-      go(March<2, Wave::plane, Queue>(g, in.speed, cell.data(), target, out, queue));
+      go(March<2, Wave::plane, Queue>(g, in.speed, cell, target, out, queue));
   } else {
     if (three)
-      go(March<3, Wave::spherical, Queue>(g, in.speed, cell.data(), target, out, queue));
+      go(March<3, Wave::spherical, Queue>(g, in.speed, cell, target, out, queue));
     else
-      go(March<2, Wave::spherical, Queue>(g, in.speed, cell.data(), target, out, queue));
+      go(March<2, Wave::spherical, Queue>(g, in.speed, cell, target, out, queue));
   }
 
   // Values and distances from each pixel's source, pixel by pixel; accepted
@@ -516,7 +519,7 @@ MarchReport march_with(Wave wave, const MarchInput& in, const MarchOutput& out) 
           coordinates<2>(g, s, cs);
         out.distance[i] = static_cast<float>(euclidean(cp, cs));
       }
-  report.working_bytes = cell.size() * sizeof(Cell) + marks.size() + queue.peak_bytes();
+  report.working_bytes = static_cast<std::size_t>(n) * sizeof(Cell) + marks.size() + queue.peak_bytes();
   return report;
 }
 

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -95,7 +94,7 @@ class BinaryHeapQueue {
 // they came. A lowest bucket of up to kSortLimit entries is sorted outright
 // (stably, by key) into a run that is handed out in order; pushes that fall
 // inside the run's keys meanwhile wait in a small heap beside it. Stale
-// entries are left in place.
+// entries stay where they are until a sort drops them or they come out.
 class RadixQueue {
  public:
   RadixQueue() { std::fill(std::begin(least_), std::end(least_), kNoKey); }
@@ -155,9 +154,9 @@ class RadixQueue {
     buckets_[b].push_back(e);
     filled_ |= bit;
   }
-  // Moves the smallest keys of the lowest non-empty bucket into the run;
-  // false when every bucket is empty.
-  // The run may come out empty when all it held was stale.
+  // Moves the smallest keys of the lowest non-empty bucket into the run
+  // (which may come out empty when all it held was stale); false when
+  // every bucket is empty.
   template <class Current>
   bool refill(Current current) {
     if (filled_ == 0) return false;

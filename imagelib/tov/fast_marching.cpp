@@ -182,7 +182,7 @@ class RadixQueue {
           const uint32_t k = scratch_[i].key;
           std::size_t rank = 0;
           for (std::size_t j = 0; j < m; ++j)
-            rank += (scratch_[j].key < k) | ((scratch_[j].key == k) & (j < i)) ? 1 : 0;
+            rank += static_cast<std::size_t>(scratch_[j].key < k || (scratch_[j].key == k && j < i));
           run_[rank] = scratch_[i];
         }
       }

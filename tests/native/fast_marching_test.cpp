@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imagelib/tov.h"
+#include "tests/native/library_fixtures.h"
 #include "imagelib/tov/fast_marching.h"
 #include "tests/native/literal/fast_marching_literal.h"
 
@@ -444,21 +445,12 @@ TEST(FastMarching, RefusalsOfTheKernel) {
 
 // --- The library operations --------------------------------------------
 
-std::string take_text(tov_Error* chain) {
-  std::string text;
-  for (const tov_Error* e = chain; e != nullptr; e = e->next) {
-    if (!text.empty()) text += '\n';
-    text += std::string(tov_ErrorOperation(e)) + ": " + tov_ErrorReason(e);
-  }
-  tov_ErrorFree(chain);
-  return text;
-}
+using fixtures::take_text;
 
-class Operations : public ::testing::Test {
+class Operations : public fixtures::StartedLibrary {
  protected:
   void SetUp() override {
-    ASSERT_EQ(tov_Initialise(), nullptr);
-    ASSERT_EQ(tov_ResourcesNew(&list, 0), nullptr);
+    StartedLibrary::SetUp();
     for (tov_Image& im : images) im = forged(tov_DATATYPE_SFLOAT, {6, 7});
     images[1] = forged(tov_DATATYPE_BIN8, {6, 7});
     images[2] = forged(tov_DATATYPE_BIN8, {6, 7});
@@ -469,10 +461,6 @@ class Operations : public ::testing::Test {
     pixels<uint8_t>(images[2])[2 + 6 * 3] = 1;
     auto* speed = pixels<float>(images[0]);
     for (int32_t i = 0; i < 42; ++i) speed[i] = 1.0f;
-  }
-  void TearDown() override {
-    EXPECT_EQ(tov_ResourcesFree(&list), nullptr);
-    EXPECT_EQ(tov_Exit(), nullptr);
   }
   tov_Image forged(int32_t type, std::vector<int32_t> sizes) {
     tov_Image im = nullptr;
@@ -489,7 +477,6 @@ class Operations : public ::testing::Test {
                                                             i[8]));
   }
   float out(int k, int32_t x, int32_t y) { return pixels<float>(images[6 + k])[x + 6 * y]; }
-  tov_Resources* list = nullptr;
   tov_Image images[9] = {};
 };
 

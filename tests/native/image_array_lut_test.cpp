@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imagelib/tov.h"
+#include "tests/native/library_fixtures.h"
 #include "imagelib/tov/image_array_lut.h"
 #include "tests/native/literal/image_array_lut_literal.h"
 #include "tests/native/variants.h"
@@ -27,27 +28,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 enum { kDefault = 0, kBspline = 1, kCubic4 = 2, kCubic3 = 3, kLinear = 4, kZoh = 5 };
 const int32_t kMethods[] = {kDefault, kBspline, kCubic4, kCubic3, kLinear, kZoh};
 
-std::string take_text(tov_Error* chain) {
-  std::string text;
-  for (const tov_Error* e = chain; e != nullptr; e = e->next) {
-    if (!text.empty()) text += '\n';
-    text += std::string(tov_ErrorOperation(e)) + ": " + tov_ErrorReason(e);
-  }
-  tov_ErrorFree(chain);
-  return text;
-}
+using fixtures::take_text;
 
-class Lut : public ::testing::Test {
+class Lut : public fixtures::StartedLibrary {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(tov_Initialise(), nullptr);
-    ASSERT_EQ(tov_ResourcesNew(&list, 0), nullptr);
-  }
-  void TearDown() override {
-    EXPECT_EQ(tov_ResourcesFree(&list), nullptr);
-    EXPECT_EQ(tov_Exit(), nullptr);
-  }
-
   tov_Image view(int32_t type, std::vector<int32_t> sizes, const void* data, const void* imaginary = nullptr) {
     tov_Image im = nullptr;
     EXPECT_EQ(tov_ImageNewView(&im, type, static_cast<int32_t>(sizes.size()), sizes.data(), 0, data,
@@ -93,7 +77,6 @@ class Lut : public ::testing::Test {
     return run({x}, f, method, positions)[0];
   }
 
-  tov_Resources* list = nullptr;
   std::vector<std::vector<Column>> stacks;  // keeps viewed data alive
 };
 

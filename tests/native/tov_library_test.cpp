@@ -10,32 +10,14 @@
 #include <vector>
 
 #include "imagelib/tov.h"
+#include "tests/native/library_fixtures.h"
 
 namespace {
 
-// Text of a chain as "operation: reason" lines; frees the chain.
-std::string take_text(tov_Error* chain) {
-  std::string text;
-  for (const tov_Error* e = chain; e != nullptr; e = e->next) {
-    if (!text.empty()) text += '\n';
-    text += std::string(tov_ErrorOperation(e)) + ": " + tov_ErrorReason(e);
-  }
-  tov_ErrorFree(chain);
-  return text;
-}
+using fixtures::take_text;
 
-class Library : public ::testing::Test {
+class Library : public fixtures::StartedLibrary {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(tov_Initialise(), nullptr);
-    ASSERT_EQ(tov_ResourcesNew(&list, 0), nullptr);
-  }
-  void TearDown() override {
-    EXPECT_EQ(tov_ResourcesFree(&list), nullptr);
-    EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(tov_Exit(), nullptr);
-    tov__InjectFailure(nullptr);
-  }
   tov_Image image(int32_t type, std::vector<int32_t> sizes) {
     tov_Image im = nullptr;
     EXPECT_EQ(tov_ImageNew(&im, list), nullptr);
@@ -43,7 +25,6 @@ class Library : public ::testing::Test {
     EXPECT_EQ(tov_ImageSetDataType(im, type), nullptr);
     return im;
   }
-  tov_Resources* list = nullptr;
 };
 
 TEST(DataTypes, Table) {

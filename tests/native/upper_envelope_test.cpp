@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imagelib/tov.h"
+#include "tests/native/library_fixtures.h"
 #include "imagelib/tov/upper_envelope.h"
 #include "tests/native/literal/upper_envelope_literal.h"
 
@@ -509,26 +510,10 @@ TEST(UpperEnvelope, PropertiesOnRandomImages) {
 
 // ---------------------------------------------------------------- operation
 
-std::string take_text(tov_Error* chain) {
-  std::string text;
-  for (const tov_Error* e = chain; e != nullptr; e = e->next) {
-    if (!text.empty()) text += '\n';
-    text += std::string(tov_ErrorOperation(e)) + ": " + tov_ErrorReason(e);
-  }
-  tov_ErrorFree(chain);
-  return text;
-}
+using fixtures::take_text;
 
-class Operation : public ::testing::Test {
+class Operation : public fixtures::StartedLibrary {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(tov_Initialise(), nullptr);
-    ASSERT_EQ(tov_ResourcesNew(&list, 0), nullptr);
-  }
-  void TearDown() override {
-    EXPECT_EQ(tov_ResourcesFree(&list), nullptr);
-    EXPECT_EQ(tov_Exit(), nullptr);
-  }
   tov_Image view(int32_t type, std::vector<int32_t> sizes, const void* data, int32_t orientation = 0,
                  const void* imaginary = nullptr) {
     tov_Image im = nullptr;
@@ -542,7 +527,6 @@ class Operation : public ::testing::Test {
     EXPECT_EQ(tov_ImageNew(&im, list), nullptr);
     return im;
   }
-  tov_Resources* list = nullptr;
 };
 
 TEST_F(Operation, OutputsTakeTheirFormFromTheInput) {

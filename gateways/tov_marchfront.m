@@ -49,3 +49,14 @@
 ##
 ## Usage: [OUT1, OUT2, OUT3] = tov_marchfront(IN, MASK, SEED, TYPE, OPT, SEEDPROP, TIMEPROP)
 ## @end deftypefn
+
+%!test
+%! tov__startup (1);
+%! mask = false (9); mask(2:end-1, 2:end-1) = true;
+%! seed = false (9); seed(5, 5) = true;
+%! [t, v, d] = tov_marchfront (ones (9, "single"), mask, seed, 0, [], [], []);
+%! assert (t(5, 2:8), single ([3 2 1 0 1 2 3]));
+%! assert (t(1, 1), single (0));
+%! assert (v(5, 5), single (1));
+%! tov__startup (0);
+%!error <Wrong number of input arguments\.> tov_marchfront (1)

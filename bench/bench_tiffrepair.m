@@ -2,12 +2,8 @@
 ## against what a user would do without it: libtiff's tiffset -s 262 2 run
 ## once per file from a shell loop. Time per file and the ratio, in one run.
 ##   octave-cli --norc --no-history --quiet bench/bench_tiffrepair.m [build-dir]
-args = argv ();
-build = "build";
-if (! isempty (args))
-  build = args{1};
-endif
-addpath (fullfile (build, "mex"));
+addpath (fileparts (mfilename ("fullpath")));
+use_build ();
 
 dir = tempname ();
 mkdir (dir);

@@ -4,13 +4,8 @@
 ## of the same array shows the floor of any call that returns a new array.
 ##   octave-cli --norc --no-history --quiet bench/bench_tov_crest.m [build-dir]
 1;
-args = argv ();
-build = "build";
-if (! isempty (args))
-  build = args{1};
-endif
-addpath (fullfile (build, "mex"));
 addpath (fileparts (mfilename ("fullpath")));
+use_build ();
 tov__startup (1);
 
 function img = blobs (sz)

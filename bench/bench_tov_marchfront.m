@@ -6,13 +6,8 @@
 ## itself costs. Best of 3.
 ##   octave-cli --norc --no-history --quiet bench/bench_tov_marchfront.m [build-dir]
 1;
-args = argv ();
-build = "build";
-if (! isempty (args))
-  build = args{1};
-endif
-addpath (fullfile (build, "mex"));
 addpath (fileparts (mfilename ("fullpath")));
+use_build ();
 tov__startup (1);
 
 function [speed, mask, seed] = scene (sz, seeds, varying)

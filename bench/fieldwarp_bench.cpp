@@ -19,16 +19,7 @@
 
 namespace {
 
-void time_warp(benchmark::State& state, resample::WarpKernel warp, bool smooth) {
-  bench::ResampleData& d = bench::resample_data();
-  const std::vector<double>& sv = smooth ? d.smooth : d.zero;
-  for (auto _ : state) {
-    warp(d.in.data(), sv.data(), bench::kSide, bench::kSide, d.out.data());
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
-  bench::count_megapixels(state);
-}
+using bench::time_warp;
 
 void BM_kernel_smooth(benchmark::State& s) { time_warp(s, resample::fieldwarp_linear, true); }
 void BM_kernel_zero(benchmark::State& s) { time_warp(s, resample::fieldwarp_linear, false); }

@@ -20,22 +20,13 @@
 
 namespace {
 
-void time_warp_field(benchmark::State& state, resample::SplineWarpKernel warp, bool smooth) {
-  bench::ResampleData& d = bench::resample_data();
-  const std::vector<double>& sv = smooth ? d.smooth : d.zero;
-  for (auto _ : state) {
-    warp(d.in.data(), sv.data(), bench::kSide, bench::kSide, d.out.data());
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
-  bench::count_megapixels(state);
-}
+using bench::time_warp;
 
-void time_warp(benchmark::State& state, resample::SplineWarpKernel warp) { time_warp_field(state, warp, true); }
+void time_smooth(benchmark::State& state, resample::SplineWarpKernel warp) { time_warp(state, warp, true); }
 
-void BM_spline_kernel(benchmark::State& s) { time_warp(s, resample::fieldwarp_spline); }
-void BM_spline_kernel_zero(benchmark::State& s) { time_warp_field(s, resample::fieldwarp_spline, false); }
-void BM_spline_literal(benchmark::State& s) { time_warp(s, literal::fieldwarp_spline); }
+void BM_spline_kernel(benchmark::State& s) { time_smooth(s, resample::fieldwarp_spline); }
+void BM_spline_kernel_zero(benchmark::State& s) { time_warp(s, resample::fieldwarp_spline, false); }
+void BM_spline_literal(benchmark::State& s) { time_smooth(s, literal::fieldwarp_spline); }
 
 // The dispatched kernel and the literal loop side by side, then each variant.
 BENCHMARK(BM_spline_kernel)->Unit(benchmark::kMillisecond);
@@ -47,7 +38,7 @@ BENCHMARK(BM_remap_cubic)->Unit(benchmark::kMillisecond);
 #endif
 void BM_stream_32B(benchmark::State& s) { bench::time_stream(s, false); }
 BENCHMARK(BM_stream_32B)->Unit(benchmark::kMillisecond);
-const bool registered = bench::register_variants("BM_spline", resample::fieldwarp_spline_variants(), time_warp);
+const bool registered = bench::register_variants("BM_spline", resample::fieldwarp_spline_variants(), time_smooth);
 
 }  // namespace
 

@@ -47,6 +47,20 @@ inline void count_megapixels(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// Times a warp kernel on the shared image with the smooth field, or with
+// the zero field.
+inline void time_warp(benchmark::State& state,
+                      void (*warp)(const double*, const double*, int32_t, int32_t, double*), bool smooth) {
+  ResampleData& d = resample_data();
+  const std::vector<double>& sv = smooth ? d.smooth : d.zero;
+  for (auto _ : state) {
+    warp(d.in.data(), sv.data(), kSide, kSide, d.out.data());
+    benchmark::DoNotOptimize(d.out.data());
+    benchmark::ClobberMemory();
+  }
+  count_megapixels(state);
+}
+
 // A streaming pass over the same arrays and bytes per pixel as a kernel:
 // reads three planes of doubles and writes one (32 bytes per pixel, the
 // warps), or, with `accumulate`, also reads the output it writes (40 bytes,

@@ -1,9 +1,9 @@
 // The frame every library gateway runs in: one resource list per call, an
 // error chain, and a message with the number of the argument it concerns.
 //
-//   gateways::Frame frame;
-//   if (frame.started()) work(frame, ...);   // stops at its first failure
-//   frame.finish();
+//   extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+//     gateways::serve(work, nlhs, plhs, nrhs, prhs);   // work stops at its first failure
+//   }
 //
 // finish() releases the list first and adds any failure of that release to
 // the chain; then a library failure is raised as the chain's text (it wins
@@ -42,6 +42,14 @@ class Frame {
   const char* message_ = nullptr;
   int32_t argument_ = 0;
 };
+
+// A gateway's work inside the frame: started, then finished.
+using Work = void (*)(Frame& f, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+inline void serve(Work work, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  Frame frame;
+  if (frame.started()) work(frame, nlhs, plhs, nrhs, prhs);
+  frame.finish();
+}
 
 // The value of an argument the bridge has accepted as an integer scalar
 // (so whole and within 32 bits), read by its class.

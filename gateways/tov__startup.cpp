@@ -46,7 +46,7 @@ bool has_flag(const host::Array* a) {
   return readable && !host::is_sparse(a) && !host::is_empty(a);
 }
 
-void run(gateways::Frame& f, int nrhs, const mxArray* prhs[]) {
+void run(gateways::Frame& f, int, mxArray*[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 1) return f.message("Need one argument.");
   if (!has_flag(prhs[0])) return f.message("Argument must be 0 or 1.");
   const double flag = std::trunc(host::value_at(prhs[0], 0));
@@ -57,8 +57,6 @@ void run(gateways::Frame& f, int nrhs, const mxArray* prhs[]) {
 
 }  // namespace
 
-extern "C" void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[]) {
-  gateways::Frame frame;
-  if (frame.started()) run(frame, nrhs, prhs);
-  frame.finish();
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  gateways::serve(run, nlhs, plhs, nrhs, prhs);
 }

@@ -32,7 +32,5 @@ void run(gateways::Frame& f, int nlhs, mxArray* plhs[], int nrhs, const mxArray*
 }  // namespace
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateways::Frame frame;
-  if (frame.started()) run(frame, nlhs, plhs, nrhs, prhs);
-  frame.finish();
+  gateways::serve(run, nlhs, plhs, nrhs, prhs);
 }

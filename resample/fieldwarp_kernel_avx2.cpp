@@ -78,11 +78,7 @@ void fieldwarp_linear_avx2(const double* in, const double* sv, int32_t M, int32_
       v = (is_nan & ~outside) ? nan : v;
       store(o + r, v);
     }
-    for (; r < M; ++r) {
-      const double x = static_cast<double>(c) - svx[r];
-      const double y = static_cast<double>(r) - svy[r];
-      o[r] = warp_pixel_2x2(in, M, N, x, y);
-    }
+    warp_rest_of_column(in, svx, svy, M, N, c, r, o);
   }
 }
 

@@ -84,11 +84,7 @@ void fieldwarp_linear_avx512(const double* in, const double* sv, int32_t M, int3
       v = _mm512_mask_mov_pd(v, outside, zero);
       _mm512_storeu_pd(o + r, v);
     }
-    for (; r < M; ++r) {
-      const double x = static_cast<double>(c) - svx[r];
-      const double y = static_cast<double>(r) - svy[r];
-      o[r] = warp_pixel_2x2(in, M, N, x, y);
-    }
+    warp_rest_of_column(in, svx, svy, M, N, c, r, o);
   }
 }
 

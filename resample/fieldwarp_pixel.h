@@ -56,6 +56,18 @@ inline double warp_pixel_2x2(const double* in, int32_t M, int32_t N, double x, d
   return blend(p[0], p[M], p[1], p[M + 1], b.fx, b.fy);
 }
 
+// Rows r0 .. M-1 of column c one pixel at a time (the rows a vector
+// variant leaves over); needs M >= 2 and N >= 2. svx, svy and o point at
+// the column's displacements and output.
+inline void warp_rest_of_column(const double* in, const double* svx, const double* svy, int32_t M, int32_t N,
+                                int32_t c, int32_t r0, double* o) {
+  for (int32_t r = r0; r < M; ++r) {
+    const double x = static_cast<double>(c) - svx[r];
+    const double y = static_cast<double>(r) - svy[r];
+    o[r] = warp_pixel_2x2(in, M, N, x, y);
+  }
+}
+
 // One output pixel, any image size: used for one-row and one-column images.
 inline double warp_pixel(const double* in, int32_t M, int32_t N, double x, double y) {
   double value;

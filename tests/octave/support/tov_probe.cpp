@@ -66,7 +66,7 @@ void copy(gateways::Frame& f, const host::Array* x, mxArray** slot) {
   f.failed(zel_tov2mex(out, slot));
 }
 
-void run(gateways::Frame& f, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+void run(gateways::Frame& f, int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   char command[32] = {0};
   if (nrhs < 1 || !host::is_char(prhs[0])) return f.message("tov_probe: first argument must be a command");
   host::get_string(prhs[0], command, static_cast<int32_t>(sizeof command));
@@ -125,9 +125,7 @@ bool arm(int nrhs, const mxArray* prhs[]) {
 
 }  // namespace
 
-extern "C" void mexFunction(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (arm(nrhs, prhs)) return;
-  gateways::Frame frame;
-  if (frame.started()) run(frame, plhs, nrhs, prhs);
-  frame.finish();
+  gateways::serve(run, nlhs, plhs, nrhs, prhs);
 }
